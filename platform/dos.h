@@ -1,0 +1,78 @@
+// DOS file services as a Windows program reaches them through KERNEL.
+//
+// Every service returns a DOS error code: 0 for success, else the code DOS gives (2 file not
+// found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
+// 15 invalid drive, 18 no more files, 80 file exists). Names are OEM texts.
+#pragma once
+
+#include "platform/types.h"
+
+namespace win {
+
+// DOS error codes the project tests for.
+constexpr WORD DOS_OK = 0;
+constexpr WORD DOS_FILE_NOT_FOUND = 2;
+constexpr WORD DOS_PATH_NOT_FOUND = 3;
+constexpr WORD DOS_TOO_MANY_OPEN_FILES = 4;
+constexpr WORD DOS_ACCESS_DENIED = 5;
+constexpr WORD DOS_INVALID_HANDLE = 6;
+constexpr WORD DOS_INVALID_DRIVE = 15;
+constexpr WORD DOS_NO_MORE_FILES = 18;
+constexpr WORD DOS_FILE_EXISTS = 80;
+
+// File attribute bits.
+constexpr WORD DOS_ATTR_NORMAL = 0x00;
+constexpr WORD DOS_ATTR_READONLY = 0x01;
+constexpr WORD DOS_ATTR_HIDDEN = 0x02;
+constexpr WORD DOS_ATTR_SYSTEM = 0x04;
+constexpr WORD DOS_ATTR_VOLUME = 0x08;
+constexpr WORD DOS_ATTR_DIRECTORY = 0x10;
+constexpr WORD DOS_ATTR_ARCHIVE = 0x20;
+
+// Access codes of DosOpen (low bits) and sharing modes (the OF_SHARE_* values of file.h).
+constexpr BYTE DOS_OPEN_READ = 0;
+constexpr BYTE DOS_OPEN_WRITE = 1;
+constexpr BYTE DOS_OPEN_READWRITE = 2;
+
+// The result of a directory search: the first entry that matched.
+struct DosFindData {
+    BYTE attributes;
+    WORD time; // hours << 11 | minutes << 5 | seconds / 2
+    WORD date; // (year - 1980) << 9 | month << 5 | day
+    DWORD size;
+    char name[13]; // 8.3 name as DOS shows it, zero-terminated
+};
+
+// Geometry and free space of a drive.
+struct DosDiskSpace {
+    DWORD sectorsPerCluster;
+    DWORD bytesPerSector;
+    DWORD availableClusters;
+    DWORD totalClusters;
+};
+
+// Find first: the first entry matching pattern (wildcards * and ?) whose attributes are allowed
+// by the search attributes (hidden, system and directory entries only when asked for).
+WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found);
+WORD DosOpen(const char* path, BYTE mode, HFILE* handle);
+// Creates or truncates a file with the given attributes and opens it for reading and writing.
+WORD DosCreate(const char* path, WORD attributes, HFILE* handle);
+WORD DosDelete(const char* path);
+// Renames or moves a file on one drive; fails with 5 when the new name exists.
+WORD DosRename(const char* oldPath, const char* newPath);
+WORD DosGetAttributes(const char* path, WORD* attributes);
+WORD DosSetAttributes(const char* path, WORD attributes);
+// Last-write date and time of an open file, in the DOS packed form.
+WORD DosGetFileTime(HFILE file, WORD* date, WORD* time);
+WORD DosSetFileTime(HFILE file, WORD date, WORD time);
+WORD DosMakeDirectory(const char* path);
+// drive: 0 the current drive, 1 A:, 2 B:, ...
+WORD DosGetDiskFreeSpace(BYTE drive, DosDiskSpace* space);
+// The current drive, 0 for A:.
+BYTE DosGetCurrentDrive();
+// The current directory of a drive (0 current, 1 A:, ...), without drive and leading backslash,
+// as DOS gives it ("" for the root, "SETUP\\DISK1" below it). buffer holds at least 64 bytes.
+WORD DosGetCurrentDirectory(BYTE drive, char* buffer);
+WORD DosSetCurrentDirectory(const char* path);
+
+} // namespace win

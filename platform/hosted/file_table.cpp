@@ -1,0 +1,146 @@
+// The table of open files, and the fault injection that reads and writes pass through.
+#include "platform/hosted/file_table.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "platform/hosted/faults.h"
+
+namespace hosted {
+namespace {
+
+// DOS hands out 0 to 4 to the standard devices; files start at 5.
+constexpr win::HFILE kFirstFileHandle = 5;
+
+struct Fault {
+    int remaining = 0; // 0: not armed
+    long bytesKept = 0;
+    std::string pathPart;
+};
+
+struct FileTable {
+    std::mutex lock;
+    std::map<win::HFILE, OpenFile> files;
+    Fault readFault;
+    Fault writeFault;
+};
+
+FileTable& Table() {
+    static FileTable table;
+    return table;
+}
+
+// Counts one call against an armed fault; true when this call is the one that fails.
+bool Strikes(Fault& fault, const std::string& hostPath) {
+    if (fault.remaining == 0) return false;
+    if (!fault.pathPart.empty() && hostPath.find(fault.pathPart) == std::string::npos) return false;
+    return --fault.remaining == 0;
+}
+
+} // namespace
+
+win::HFILE AddOpenFile(int fd, const std::string& hostPath) {
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    win::HFILE handle = kFirstFileHandle;
+    while (table.files.count(handle) != 0) ++handle;
+    table.files[handle] = OpenFile{fd, hostPath};
+    return handle;
+}
+
+OpenFile* FindOpenFile(win::HFILE handle) {
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    auto it = table.files.find(handle);
+    return it == table.files.end() ? nullptr : &it->second;
+}
+
+bool CloseOpenFile(win::HFILE handle) {
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    auto it = table.files.find(handle);
+    if (it == table.files.end()) return false;
+    ::close(it->second.fd);
+    table.files.erase(it);
+    return true;
+}
+
+long ReadOpenFile(win::HFILE handle, void* buffer, long count) {
+    OpenFile* file = FindOpenFile(handle);
+    if (file == nullptr || count < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    {
+        FileTable& table = Table();
+        std::lock_guard guard(table.lock);
+        if (Strikes(table.readFault, file->hostPath)) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    long total = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (total < count) {
+        ssize_t got = ::read(file->fd, bytes + total, static_cast<size_t>(count - total));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return total > 0 ? total : -1;
+        }
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+long WriteOpenFile(win::HFILE handle, const void* buffer, long count) {
+    OpenFile* file = FindOpenFile(handle);
+    if (file == nullptr || count < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    long limit = count;
+    {
+        FileTable& table = Table();
+        std::lock_guard guard(table.lock);
+        if (Strikes(table.writeFault, file->hostPath))
+            limit = std::min(count, std::max(0L, table.writeFault.bytesKept));
+    }
+    long total = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (total < limit) {
+        ssize_t put = ::write(file->fd, bytes + total, static_cast<size_t>(limit - total));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            // A full disk: DOS reports the bytes that fit, not an error.
+            if (errno == ENOSPC || errno == EFBIG) break;
+            return total > 0 ? total : -1;
+        }
+        total += put;
+    }
+    return total;
+}
+
+void InjectReadFailure(int nthCall, const std::string& pathPart) {
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    table.readFault = Fault{nthCall > 0 ? nthCall : 0, 0, pathPart};
+}
+
+void InjectShortWrite(int nthCall, long bytesKept, const std::string& pathPart) {
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    table.writeFault = Fault{nthCall > 0 ? nthCall : 0, bytesKept, pathPart};
+}
+
+void ClearInjectedFaults() {
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    table.readFault = Fault{};
+    table.writeFault = Fault{};
+}
+
+} // namespace hosted
