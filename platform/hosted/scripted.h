@@ -1,7 +1,8 @@
 // The scripted front end of the virtual PC: lets a test (or an answers file) play the user.
 //
 // Every message box is recorded; its answer comes from a handler the test installs, or else
-// from a queue of answers. Without either, a box is answered with its default button.
+// from a queue of answers. A box with neither is a scripting error, reported clearly; it never
+// waits for an answer that cannot come.
 #pragma once
 
 #include <functional>
