@@ -1,0 +1,198 @@
+// Profile files as lines: parsing, lookups and in-place edits.
+#include "platform/hosted/profile_document.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace hosted {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char FoldCase(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldCase(x) == FoldCase(y);
+           });
+}
+
+enum class LineKind { Section, Entry, Other };
+
+struct Line {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section name or key
+    std::string_view value; // entry value, trimmed, quotes kept
+};
+
+Line Classify(std::string_view text) {
+    std::string_view body = Trim(text);
+    if (body.empty() || body.front() == ';') return {};
+    if (body.front() == '[') {
+        body.remove_prefix(1);
+        std::size_t close = body.find(']');
+        return {LineKind::Section, Trim(body.substr(0, close)), {}};
+    }
+    std::size_t equals = body.find('=');
+    if (equals == std::string_view::npos) return {};
+    return {LineKind::Entry, Trim(body.substr(0, equals)), Trim(body.substr(equals + 1))};
+}
+
+std::string Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// The line index of the section's header, or the number of lines when it is missing.
+std::size_t FindSection(const ProfileDocument& document, std::string_view section) {
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        Line line = Classify(document.lines[i]);
+        if (line.kind == LineKind::Section && SameName(line.name, section)) return i;
+    }
+    return document.lines.size();
+}
+
+// One past the last line of the section whose header is at header.
+std::size_t SectionEnd(const ProfileDocument& document, std::size_t header) {
+    std::size_t i = header + 1;
+    while (i < document.lines.size() && Classify(document.lines[i]).kind != LineKind::Section)
+        ++i;
+    return i;
+}
+
+// The line index of key within the section at header, or nullopt.
+std::optional<std::size_t> FindEntry(const ProfileDocument& document, std::size_t header,
+                                     std::string_view key) {
+    std::size_t end = SectionEnd(document, header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        Line line = Classify(document.lines[i]);
+        if (line.kind == LineKind::Entry && SameName(line.name, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string EntryLine(std::string_view key, std::string_view value) {
+    std::string line(key);
+    line += '=';
+    line += value;
+    return line;
+}
+
+} // namespace
+
+ProfileDocument ParseProfile(std::string_view contents) {
+    ProfileDocument document;
+    std::size_t firstEnd = contents.find('\n');
+    if (firstEnd != std::string_view::npos)
+        document.lineEnd = (firstEnd > 0 && contents[firstEnd - 1] == '\r') ? "\r\n" : "\n";
+    while (!contents.empty()) {
+        std::size_t end = contents.find('\n');
+        std::string_view line = contents.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        document.lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        contents.remove_prefix(end + 1);
+    }
+    return document;
+}
+
+std::string FormatProfile(const ProfileDocument& document) {
+    std::string contents;
+    for (const std::string& line : document.lines) {
+        contents += line;
+        contents += document.lineEnd;
+    }
+    return contents;
+}
+
+std::optional<std::string> FindProfileValue(const ProfileDocument& document,
+                                            std::string_view section, std::string_view key) {
+    std::size_t header = FindSection(document, section);
+    if (header == document.lines.size()) return std::nullopt;
+    std::optional<std::size_t> entry = FindEntry(document, header, key);
+    if (!entry) return std::nullopt;
+    return Unquote(Classify(document.lines[*entry]).value);
+}
+
+std::vector<std::string> ProfileKeys(const ProfileDocument& document, std::string_view section) {
+    std::vector<std::string> keys;
+    std::size_t header = FindSection(document, section);
+    if (header == document.lines.size()) return keys;
+    std::size_t end = SectionEnd(document, header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        Line line = Classify(document.lines[i]);
+        if (line.kind == LineKind::Entry) keys.emplace_back(line.name);
+    }
+    return keys;
+}
+
+std::vector<std::string> ProfileSections(const ProfileDocument& document) {
+    std::vector<std::string> sections;
+    for (const std::string& text : document.lines) {
+        Line line = Classify(text);
+        if (line.kind == LineKind::Section) sections.emplace_back(line.name);
+    }
+    return sections;
+}
+
+void SetProfileValue(ProfileDocument& document, std::string_view section, std::string_view key,
+                     std::string_view value) {
+    std::size_t header = FindSection(document, section);
+    if (header == document.lines.size()) {
+        // A new section goes at the end, set off from the text before it by one blank line.
+        if (!document.lines.empty() && !Trim(document.lines.back()).empty())
+            document.lines.emplace_back();
+        std::string headerLine = "[";
+        headerLine += section;
+        headerLine += ']';
+        document.lines.push_back(std::move(headerLine));
+        document.lines.push_back(EntryLine(key, value));
+        return;
+    }
+    if (std::optional<std::size_t> entry = FindEntry(document, header, key)) {
+        // The key keeps its spelling from the file; only the value changes.
+        document.lines[*entry] = EntryLine(Classify(document.lines[*entry]).name, value);
+        return;
+    }
+    // Appended after the section's last non-blank line, so blank lines before the next
+    // section stay where they were.
+    std::size_t at = SectionEnd(document, header);
+    while (at > header + 1 && Trim(document.lines[at - 1]).empty())
+        --at;
+    document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                          EntryLine(key, value));
+}
+
+bool DeleteProfileKey(ProfileDocument& document, std::string_view section, std::string_view key) {
+    std::size_t header = FindSection(document, section);
+    if (header == document.lines.size()) return false;
+    std::optional<std::size_t> entry = FindEntry(document, header, key);
+    if (!entry) return false;
+    document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(*entry));
+    return true;
+}
+
+bool DeleteProfileSection(ProfileDocument& document, std::string_view section) {
+    std::size_t header = FindSection(document, section);
+    if (header == document.lines.size()) return false;
+    std::size_t end = SectionEnd(document, header);
+    document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                         document.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+}
+
+} // namespace hosted

@@ -1,0 +1,260 @@
+// GetPrivateProfileString, GetPrivateProfileInt, WritePrivateProfileString and their WIN.INI
+// forms GetProfileString, GetProfileInt, WriteProfileString.
+//
+// Callers rely on: a missing key (or file, or section) gives the default; text cut to the
+// buffer size less 1 with the count returned; names matched without regard to case; a write
+// that replaces the key in place or adds it, keeping every other line of the file.
+//
+// Where the host bends the Windows behaviour:
+// - Windows keeps WIN.INI in a cache that WriteProfileString(nullptr, nullptr, nullptr) writes
+//   out. Here every write goes to the disk before it returns (written to a new file beside the
+//   old one, flushed and renamed into place, so the old file stays whole until the new one is
+//   complete); the flush call therefore finds nothing left to write and reports success.
+// - A file name without a drive or directory names a file in the Windows directory, as on
+//   Windows; any other name is resolved by the DOS file system against the current drive and
+//   directory.
+// - GetPrivateProfileInt reads the value as Windows 3.1 does: an optional sign, then the
+//   leading decimal digits, stopping at the first other character ("102abc" gives 102). A
+//   value with no leading digit (text, "0x10" gives 0 since only decimal digits count, an
+//   empty value) gives 0, not the default: the key is there. A minus sign gives the negative
+//   number's two's-complement pattern, so a caller that tests the result as a signed 16-bit
+//   number sees -5 for "-5" (the installer depends on seeing a negative count). Digits beyond
+//   the 32-bit range wrap around.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+#include "platform/hosted/file_table.h"
+#include "platform/hosted/host_path.h"
+#include "platform/hosted/profile_document.h"
+#include "platform/kernel.h"
+
+namespace {
+
+// One profile operation at a time, so that two writers never interleave read and rename.
+std::mutex& ProfileLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The DOS (OEM) name of a profile file: a bare file name lies in the Windows directory.
+std::string ProfileFileName(const char* fileName) {
+    std::string name(fileName);
+    if (name.find_first_of("\\/:") == std::string::npos) {
+        char directory[256] = {};
+        win::UINT length = win::GetWindowsDirectory(directory, sizeof directory);
+        if (length > 0 && length < sizeof directory) {
+            std::string prefix(directory, length);
+            if (prefix.back() != '\\') prefix += '\\';
+            name = prefix + name;
+        }
+    }
+    std::string oem(name.size(), '\0');
+    win::AnsiToOem(name.c_str(), oem.data());
+    return oem;
+}
+
+struct FileContents {
+    win::WORD error = win::DOS_OK; // DOS error of the open, or of a read
+    std::string bytes;
+};
+
+FileContents ReadWholeFile(const std::string& oemName) {
+    FileContents result;
+    win::HFILE handle = win::HFILE_ERROR;
+    result.error = win::DosOpen(oemName.c_str(), win::DOS_OPEN_READ, &handle);
+    if (result.error != win::DOS_OK) return result;
+    char block[4096];
+    for (;;) {
+        long got = hosted::ReadOpenFile(handle, block, sizeof block);
+        if (got < 0) {
+            result.error = win::DOS_ACCESS_DENIED;
+            break;
+        }
+        if (got == 0) break;
+        result.bytes.append(block, static_cast<std::size_t>(got));
+    }
+    hosted::CloseOpenFile(handle);
+    return result;
+}
+
+// The document of a file for reading: a file that cannot be read reads as empty.
+hosted::ProfileDocument ReadProfile(const char* fileName) {
+    FileContents file = ReadWholeFile(ProfileFileName(fileName));
+    return hosted::ParseProfile(file.error == win::DOS_OK ? file.bytes : std::string());
+}
+
+// Writes contents to a new file beside hostPath and renames it over hostPath. The old file is
+// replaced only once every byte of the new one is written and flushed.
+bool ReplaceFile(const std::string& hostPath, const std::string& contents) {
+    static std::atomic<unsigned> counter{0};
+    std::size_t slash = hostPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+
+    mode_t mode = 0666;
+    struct stat existing {};
+    if (::stat(hostPath.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) return false;
+        // A read-only file (the DOS read-only attribute) is not rewritten, as on DOS.
+        if ((existing.st_mode & S_IWUSR) == 0) return false;
+        mode = existing.st_mode & 07777;
+    }
+    std::string temporary = folder + "/.~" + base + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(counter++) + ".new";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    // Registered as an open file so that the writes pass the same fault injection as every
+    // other file write of the virtual PC.
+    win::HFILE handle = hosted::AddOpenFile(fd, temporary);
+    long written =
+        hosted::WriteOpenFile(handle, contents.data(), static_cast<long>(contents.size()));
+    bool complete = written == static_cast<long>(contents.size()) && ::fsync(fd) == 0;
+    if (complete && mode != 0666) complete = ::fchmod(fd, mode) == 0;
+    hosted::CloseOpenFile(handle);
+    if (!complete || ::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Applies edit to the document of fileName and writes the result back. A missing file is
+// created (unless the edit leaves it empty); a file that exists but cannot be read is left
+// alone and the write fails.
+template <typename Edit> win::BOOL EditProfile(const char* fileName, Edit edit) {
+    std::string oemName = ProfileFileName(fileName);
+    std::optional<std::string> hostPath = hosted::HostPathOf(oemName, hosted::Charset::Oem);
+    if (!hostPath) return win::FALSE;
+    FileContents file = ReadWholeFile(oemName);
+    bool exists = file.error == win::DOS_OK;
+    if (!exists && file.error != win::DOS_FILE_NOT_FOUND) return win::FALSE;
+    hosted::ProfileDocument document = hosted::ParseProfile(file.bytes);
+    edit(document);
+    std::string contents = hosted::FormatProfile(document);
+    if (exists ? contents == file.bytes : document.lines.empty()) return win::TRUE;
+    return ReplaceFile(*hostPath, contents) ? win::TRUE : win::FALSE;
+}
+
+// Copies text into a buffer of size characters, cut to size - 1; returns the count copied.
+int CopyCut(const std::string& text, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
+}
+
+// Copies names as a list of zero-terminated texts ended by one more zero. When they do not
+// fit, the list is cut and still ends in two zeros, and the count is size - 2.
+int CopyNameList(const std::vector<std::string>& names, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    std::string list;
+    for (const std::string& name : names) {
+        list += name;
+        list += '\0';
+    }
+    auto room = static_cast<std::size_t>(size);
+    if (list.size() + 1 <= room) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        if (list.empty() && room >= 2) buffer[1] = '\0';
+        return static_cast<int>(list.size());
+    }
+    if (room < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), room - 2);
+    buffer[room - 2] = '\0';
+    buffer[room - 1] = '\0';
+    return size - 2;
+}
+
+// The default as Windows hands it back: without trailing blanks.
+std::string DefaultText(const char* defaultValue) {
+    std::string text(defaultValue == nullptr ? "" : defaultValue);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+win::UINT LeadingInteger(const std::string& value) {
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+    std::uint32_t number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        number = number * 10u + static_cast<std::uint32_t>(value[i] - '0');
+    return static_cast<win::UINT>(negative ? 0u - number : number);
+}
+
+} // namespace
+
+namespace win {
+
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* buffer, int size, const char* fileName) {
+    if (fileName == nullptr) return CopyCut(DefaultText(defaultValue), buffer, size);
+    std::lock_guard guard(ProfileLock());
+    hosted::ProfileDocument document = ReadProfile(fileName);
+    if (section == nullptr) return CopyNameList(hosted::ProfileSections(document), buffer, size);
+    if (key == nullptr) return CopyNameList(hosted::ProfileKeys(document, section), buffer, size);
+    std::optional<std::string> value = hosted::FindProfileValue(document, section, key);
+    return CopyCut(value ? *value : DefaultText(defaultValue), buffer, size);
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                          const char* fileName) {
+    if (section == nullptr || key == nullptr || fileName == nullptr)
+        return static_cast<UINT>(defaultValue);
+    std::lock_guard guard(ProfileLock());
+    std::optional<std::string> value =
+        hosted::FindProfileValue(ReadProfile(fileName), section, key);
+    return value ? LeadingInteger(*value) : static_cast<UINT>(defaultValue);
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName) {
+    if (fileName == nullptr) return FALSE;
+    // All three null: write out what is cached. Nothing is: every write is already on disk.
+    if (section == nullptr) return (key == nullptr && value == nullptr) ? TRUE : FALSE;
+    std::lock_guard guard(ProfileLock());
+    return EditProfile(fileName, [&](hosted::ProfileDocument& document) {
+        if (key == nullptr)
+            hosted::DeleteProfileSection(document, section);
+        else if (value == nullptr)
+            hosted::DeleteProfileKey(document, section, key);
+        else
+            hosted::SetProfileValue(document, section, key, value);
+    });
+}
+
+int GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                     int size) {
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, "WIN.INI");
+}
+
+UINT GetProfileInt(const char* section, const char* key, int defaultValue) {
+    return GetPrivateProfileInt(section, key, defaultValue, "WIN.INI");
+}
+
+BOOL WriteProfileString(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, "WIN.INI");
+}
+
+} // namespace win
