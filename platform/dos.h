@@ -2,7 +2,9 @@
 //
 // Every service returns a DOS error code: 0 for success, else the code DOS gives (2 file not
 // found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
-// 15 invalid drive, 18 no more files, 80 file exists). Names are OEM texts.
+// 15 invalid drive, 17 not the same drive, 18 no more files, 32 sharing violation, 80 file
+// exists). Names are OEM texts: a path with or without a drive letter, absolute or relative to
+// the drive's current directory.
 #pragma once
 
 #include "platform/types.h"
@@ -17,7 +19,9 @@ constexpr WORD DOS_TOO_MANY_OPEN_FILES = 4;
 constexpr WORD DOS_ACCESS_DENIED = 5;
 constexpr WORD DOS_INVALID_HANDLE = 6;
 constexpr WORD DOS_INVALID_DRIVE = 15;
+constexpr WORD DOS_NOT_SAME_DEVICE = 17;
 constexpr WORD DOS_NO_MORE_FILES = 18;
+constexpr WORD DOS_SHARING_VIOLATION = 32;
 constexpr WORD DOS_FILE_EXISTS = 80;
 
 // File attribute bits.
@@ -39,8 +43,9 @@ struct DosFindData {
     BYTE attributes;
     WORD time; // hours << 11 | minutes << 5 | seconds / 2
     WORD date; // (year - 1980) << 9 | month << 5 | day
-    DWORD size;
-    char name[13]; // 8.3 name as DOS shows it, zero-terminated
+    DWORD size;     // bytes; a larger host file reports 0xFFFFFFFF
+    char name[13];  // the name as DOS shows it, cut to 12 characters, zero-terminated
+    char longName[256]; // the whole name (names on the hosted file system are not 8.3)
 };
 
 // Geometry and free space of a drive.
@@ -51,13 +56,21 @@ struct DosDiskSpace {
     DWORD totalClusters;
 };
 
-// Find first: the first entry matching pattern (wildcards * and ?) whose attributes are allowed
-// by the search attributes (hidden, system and directory entries only when asked for).
+// Find first: the first entry matching pattern (wildcards * and ?, 8.3 rules) whose attributes
+// are allowed by the search attributes (hidden, system and directory entries only when asked
+// for; search attribute 0 finds normal, read-only and archive files). 18 when nothing matches,
+// 3 when the directory part names no directory.
 WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found);
+// Opens an existing file; mode holds the access (low bits) and the sharing mode (OF_SHARE_*).
+// 5 for a directory or a read-only file opened for writing, 32 when an open handle's sharing
+// mode forbids the access (or the new sharing mode forbids an open handle's access).
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle);
 // Creates or truncates a file with the given attributes and opens it for reading and writing.
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle);
 WORD DosDelete(const char* path);
+// Whether two names denote one existing file (on DOS: the same canonical name; on a host file
+// system also through links). FALSE when either names no existing file.
+BOOL DosSameFile(const char* path1, const char* path2);
 // Renames or moves a file on one drive; fails with 5 when the new name exists.
 WORD DosRename(const char* oldPath, const char* newPath);
 WORD DosGetAttributes(const char* path, WORD* attributes);
@@ -71,8 +84,11 @@ WORD DosGetDiskFreeSpace(BYTE drive, DosDiskSpace* space);
 // The current drive, 0 for A:.
 BYTE DosGetCurrentDrive();
 // The current directory of a drive (0 current, 1 A:, ...), without drive and leading backslash,
-// as DOS gives it ("" for the root, "SETUP\\DISK1" below it). buffer holds at least 64 bytes.
-WORD DosGetCurrentDirectory(BYTE drive, char* buffer);
+// as DOS gives it ("" for the root, "SETUP\\DISK1" below it), zero-terminated in a buffer of
+// size bytes. 15 for a drive that is not mapped; 111 (buffer overflow) when the text does not
+// fit, since on the hosted file system a directory path can be longer than DOS's 64 bytes.
+constexpr WORD DOS_BUFFER_OVERFLOW = 111;
+WORD DosGetCurrentDirectory(BYTE drive, char* buffer, UINT size);
 WORD DosSetCurrentDirectory(const char* path);
 
 } // namespace win

@@ -1,3 +1,9 @@
+// The one place where host errors become DOS error codes.
+//
+// Bent to DOS: a name too long for the host fails like a missing file (2), a level that is no
+// directory or a link loop like a missing path (3); an existing name, a directory where a file
+// is wanted, a full or read-only disk and every error DOS has no code for give 5 (access
+// denied), which is what DOS gives for "cannot do that here".
 #include "platform/hosted/dos_errors.h"
 
 #include <cerrno>
@@ -11,9 +17,9 @@ win::WORD DosErrorFromErrno(int error) {
     case 0:
         return win::DOS_OK;
     case ENOENT:
+    case ENAMETOOLONG:
         return win::DOS_FILE_NOT_FOUND;
     case ENOTDIR:
-    case ENAMETOOLONG:
     case ELOOP:
         return win::DOS_PATH_NOT_FOUND;
     case EMFILE:
@@ -21,16 +27,9 @@ win::WORD DosErrorFromErrno(int error) {
         return win::DOS_TOO_MANY_OPEN_FILES;
     case EBADF:
         return win::DOS_INVALID_HANDLE;
-    case EEXIST:
-    case ENOTEMPTY:
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case EBUSY:
-    case ETXTBSY:
-        return win::DOS_ACCESS_DENIED;
-    default:
+    case EXDEV:
+        return win::DOS_NOT_SAME_DEVICE;
+    default: // EEXIST, ENOTEMPTY, EACCES, EPERM, EISDIR, EROFS, EBUSY, ETXTBSY, ENOSPC, ...
         return win::DOS_ACCESS_DENIED;
     }
 }

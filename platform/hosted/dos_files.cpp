@@ -1,57 +1,130 @@
-// DOS open, create and delete on the hosted file system.
+// DOS open, create, delete and rename on the hosted file system.
 //
-// Callers rely on: create truncates an existing file; open of a directory fails with 5; the
-// error codes of DOS.
+// Callers rely on: create truncates an existing file; open of a directory fails with 5; a
+// read-only file cannot be opened for writing, created anew or deleted (5), also when the host
+// would allow it (the virtual PC may run with rights that ignore permission bits); rename
+// never replaces an existing file (5); the error codes of DOS, 2 for a missing file and 3 for a
+// missing directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/dos.h"
 #include "platform/file.h"
+#include "platform/hosted/dos_attributes.h"
 #include "platform/hosted/dos_errors.h"
 #include "platform/hosted/file_table.h"
 #include "platform/hosted/host_path.h"
+
+namespace {
+
+hosted::ResolvedPath Resolve(const char* path) {
+    return hosted::ResolveDosPath(path == nullptr ? "" : path, hosted::Charset::Oem);
+}
+
+bool IsReadOnly(const std::string& hostPath) {
+    win::WORD attributes = 0;
+    return hosted::ReadDosAttributes(hostPath, &attributes) == win::DOS_OK &&
+           (attributes & win::DOS_ATTR_READONLY) != 0;
+}
+
+// Opens hostPath and registers the handle, unless another handle's sharing mode forbids it.
+win::WORD OpenResolved(const std::string& hostPath, int flags, int access, int sharing,
+                       mode_t permissions, win::HFILE* handle) {
+    int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, permissions);
+    if (fd < 0) return hosted::DosErrorFromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return win::DOS_ACCESS_DENIED;
+    }
+    if (!hosted::SharingAllows(fd, access, sharing)) {
+        ::close(fd);
+        return win::DOS_SHARING_VIOLATION;
+    }
+    *handle = hosted::AddOpenFile(fd, hostPath, access, sharing);
+    return win::DOS_OK;
+}
+
+} // namespace
 
 namespace win {
 
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
     *handle = HFILE_ERROR;
-    auto host = hosted::HostPathOf(path == nullptr ? "" : path, hosted::Charset::Oem);
-    if (!host) return DOS_FILE_NOT_FOUND;
+    hosted::ResolvedPath resolved = Resolve(path);
+    if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
+    if (resolved.error != DOS_OK) return resolved.error;
+    if (resolved.isDirectory) return DOS_ACCESS_DENIED;
     int access = mode & 0x03;
+    if (access == 3) return DOS_ACCESS_DENIED; // no such access code
+    if (access != DOS_OPEN_READ && IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
     int flags = access == DOS_OPEN_WRITE       ? O_WRONLY
                 : access == DOS_OPEN_READWRITE ? O_RDWR
                                                : O_RDONLY;
-    int fd = ::open(host->c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return hosted::DosErrorFromErrno(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return DOS_ACCESS_DENIED;
-    }
-    *handle = hosted::AddOpenFile(fd, *host);
-    return DOS_OK;
+    // Opening only for writing must not truncate or create: the host open does neither.
+    // A file that the host refuses to read is reported as DOS does, with 5.
+    return OpenResolved(resolved.hostPath, flags, access, mode & 0x70, 0, handle);
 }
 
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
     *handle = HFILE_ERROR;
-    auto host = hosted::HostPathOf(path == nullptr ? "" : path, hosted::Charset::Oem);
-    if (!host) return DOS_PATH_NOT_FOUND;
-    mode_t permissions = (attributes & DOS_ATTR_READONLY) ? 0444 : 0666;
-    int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
-    if (fd < 0) return hosted::DosErrorFromErrno(errno);
-    *handle = hosted::AddOpenFile(fd, *host);
-    return DOS_OK;
+    hosted::ResolvedPath resolved = Resolve(path);
+    if (resolved.hasWildcards) return DOS_PATH_NOT_FOUND;
+    if (resolved.error == DOS_OK) {
+        if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+    } else if (resolved.error != DOS_FILE_NOT_FOUND) {
+        return resolved.error;
+    }
+    if ((attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) != 0) return DOS_ACCESS_DENIED;
+    WORD error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT | O_TRUNC, DOS_OPEN_READWRITE, 0,
+                              0666, handle);
+    if (error != DOS_OK) return error;
+    // The file gets exactly the attributes asked for, also when it existed with others.
+    error = hosted::WriteDosAttributes(resolved.hostPath, attributes);
+    if (error != DOS_OK) {
+        _lclose(*handle);
+        *handle = HFILE_ERROR;
+    }
+    return error;
 }
 
 WORD DosDelete(const char* path) {
-    auto host = hosted::HostPathOf(path == nullptr ? "" : path, hosted::Charset::Oem);
-    if (!host) return DOS_FILE_NOT_FOUND;
-    struct stat info {};
-    if (::lstat(host->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return DOS_ACCESS_DENIED;
-    if (::unlink(host->c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+    hosted::ResolvedPath resolved = Resolve(path);
+    if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
+    if (resolved.error != DOS_OK) return resolved.error;
+    if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+    if (::unlink(resolved.hostPath.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+    return DOS_OK;
+}
+
+WORD DosRename(const char* oldPath, const char* newPath) {
+    hosted::ResolvedPath from = Resolve(oldPath);
+    if (from.hasWildcards) return DOS_FILE_NOT_FOUND;
+    if (from.error != DOS_OK) return from.error;
+    if (from.levels.empty()) return DOS_ACCESS_DENIED; // a drive's root has no name
+    hosted::ResolvedPath to = Resolve(newPath);
+    if (to.hasWildcards) return DOS_PATH_NOT_FOUND;
+    if (to.error == DOS_OK) return DOS_ACCESS_DENIED; // the new name exists (in any case)
+    if (to.error != DOS_FILE_NOT_FOUND) return to.error;
+    if (to.drive != from.drive) return DOS_NOT_SAME_DEVICE;
+    // The host must not replace a file that appeared since the lookup.
+    if (::renameat2(AT_FDCWD, from.hostPath.c_str(), AT_FDCWD, to.hostPath.c_str(),
+                    RENAME_NOREPLACE) == 0)
+        return DOS_OK;
+    if (errno != EINVAL && errno != ENOSYS) return hosted::DosErrorFromErrno(errno);
+    // A host file system that cannot refuse to replace: link and unlink for files.
+    if (from.isDirectory) {
+        if (::rename(from.hostPath.c_str(), to.hostPath.c_str()) != 0)
+            return hosted::DosErrorFromErrno(errno);
+        return DOS_OK;
+    }
+    if (::link(from.hostPath.c_str(), to.hostPath.c_str()) != 0)
+        return hosted::DosErrorFromErrno(errno);
+    ::unlink(from.hostPath.c_str());
     return DOS_OK;
 }
 

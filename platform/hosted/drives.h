@@ -7,17 +7,33 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hosted {
 
 // Maps drive letter (A to Z, either case) onto a host folder; replaces an earlier mapping.
-// The first mapped drive becomes the current drive, with its root as current directory.
+// The folder must exist; it is kept in its canonical form (symbolic links resolved), which is
+// the boundary no DOS path on that drive can leave. The first mapped drive becomes the current
+// drive, with its root as current directory; a remapped drive's current directory is its root.
 bool MapDrive(char letter, const std::string& hostFolder);
 // Removes every mapping and returns to the unconfigured state (the host as drive Z:).
 void UnmapAllDrives();
-// The host folder of a mapped drive.
+// The host folder of a mapped drive (canonical). Unconfigured, Z: gives "/" and others nothing.
 std::optional<std::string> DriveFolder(char letter);
 // Sets the current drive (it must be mapped).
 bool SetCurrentDrive(char letter);
+
+// The current drive as a capital letter ('Z' when no drive is mapped).
+char CurrentDrive();
+// True once a drive is mapped (the virtual PC runs with its own drives).
+bool DrivesMapped();
+// The current directory of a drive as the host names of its levels below the drive's root
+// ({} for the root, {"SETUP", "DISK1"} below it); nothing for a drive that is not mapped.
+// Unconfigured, Z: reports the process's current directory.
+std::optional<std::vector<std::string>> DriveCurrentDirectory(char letter);
+// Sets the current directory of a mapped drive to the given levels below its root (host
+// names, which must name an existing directory). Unconfigured, Z: changes the process's
+// current directory. DosSetCurrentDirectory is the DOS-path form of this call.
+bool SetDriveCurrentDirectory(char letter, const std::vector<std::string>& levels);
 
 } // namespace hosted

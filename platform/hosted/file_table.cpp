@@ -1,6 +1,7 @@
 // The table of open files, and the fault injection that reads and writes pass through.
 #include "platform/hosted/file_table.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,13 +43,55 @@ bool Strikes(Fault& fault, const std::string& hostPath) {
 
 } // namespace
 
-win::HFILE AddOpenFile(int fd, const std::string& hostPath) {
+win::HFILE AddOpenFile(int fd, const std::string& hostPath, int access, int sharing) {
     FileTable& table = Table();
     std::lock_guard guard(table.lock);
     win::HFILE handle = kFirstFileHandle;
-    while (table.files.count(handle) != 0) ++handle;
-    table.files[handle] = OpenFile{fd, hostPath};
+    while (table.files.count(handle) != 0)
+        ++handle;
+    table.files[handle] = OpenFile{fd, hostPath, access, sharing};
     return handle;
+}
+
+namespace {
+
+bool Reads(int access) {
+    return access == 0 || access == 2;
+}
+bool Writes(int access) {
+    return access == 1 || access == 2;
+}
+// Sharing modes: 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 deny none.
+bool DeniesRead(int sharing) {
+    return (sharing & 0x70) == 0x10 || (sharing & 0x70) == 0x30;
+}
+bool DeniesWrite(int sharing) {
+    return (sharing & 0x70) == 0x10 || (sharing & 0x70) == 0x20;
+}
+
+bool Conflicts(const OpenFile& open, int access, int sharing) {
+    return (DeniesRead(open.sharing) && Reads(access)) ||
+           (DeniesWrite(open.sharing) && Writes(access)) ||
+           (DeniesRead(sharing) && Reads(open.access)) ||
+           (DeniesWrite(sharing) && Writes(open.access));
+}
+
+} // namespace
+
+bool SharingAllows(int fd, int access, int sharing) {
+    struct stat wanted {};
+    if (::fstat(fd, &wanted) != 0) return true;
+    FileTable& table = Table();
+    std::lock_guard guard(table.lock);
+    for (const auto& [handle, open] : table.files) {
+        if (open.fd == fd) continue;
+        struct stat info {};
+        if (::fstat(open.fd, &info) != 0) continue;
+        if (info.st_dev == wanted.st_dev && info.st_ino == wanted.st_ino &&
+            Conflicts(open, access, sharing))
+            return false;
+    }
+    return true;
 }
 
 OpenFile* FindOpenFile(win::HFILE handle) {
