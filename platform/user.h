@@ -26,15 +26,20 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_USER = 0x0400;
 
 // Edit control messages and notifications.
+// EM_SETSEL takes the start in the low word of lParam and the end in the high word; an end of
+// -1 (0xFFFF) stands for the end of the text. EM_GETSEL gives them in the same form.
 constexpr UINT EM_GETSEL = WM_USER + 0;
 constexpr UINT EM_SETSEL = WM_USER + 1;
 constexpr UINT EM_GETMODIFY = WM_USER + 8;
@@ -72,12 +77,17 @@ constexpr DWORD WS_OVERLAPPEDWINDOW =
 constexpr DWORD DS_MODALFRAME = 0x0080;
 constexpr DWORD DS_SETFONT = 0x0040;
 constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_LOWERCASE = 0x0010;
 constexpr DWORD ES_UPPERCASE = 0x0008;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr DWORD SS_RIGHT = 0x0002;
 
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
@@ -100,11 +110,18 @@ constexpr UINT PM_REMOVE = 0x0001;
 // GetSystemMetrics.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CXFRAME = 32;
+constexpr int SM_CYFRAME = 33;
 
 // MessageBox buttons, icons and answers.
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
 constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
 constexpr UINT MB_ICONHAND = 0x0010;
 constexpr UINT MB_ICONSTOP = MB_ICONHAND;
 constexpr UINT MB_ICONQUESTION = 0x0020;
@@ -112,12 +129,14 @@ constexpr UINT MB_ICONEXCLAMATION = 0x0030;
 constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Keys of WM_KEYDOWN.
 constexpr WPARAM VK_BACK = 0x08;
 constexpr WPARAM VK_TAB = 0x09;
+constexpr WPARAM VK_SHIFT = 0x10;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_END = 0x23;
@@ -127,10 +146,11 @@ constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
 constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_SPACE = 0x20;
 
 // Resources of the system.
-constexpr const char* IDI_APPLICATION = reinterpret_cast<const char*>(32512);
-constexpr const char* IDC_ARROW = reinterpret_cast<const char*>(32512);
+inline const char* const IDI_APPLICATION = reinterpret_cast<const char*>(32512);
+inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);
 
 struct WNDCLASS {
     UINT style;
@@ -145,6 +165,28 @@ struct WNDCLASS {
     const char* lpszClassName;
 };
 
+// What WM_CREATE carries in its long parameter.
+struct CREATESTRUCT {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    const char* lpszName;
+    const char* lpszClass;
+};
+
+// What BeginPaint fills in.
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+
 // Classes and windows.
 ATOM RegisterClass(const WNDCLASS* windowClass);
 BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* windowClass);
@@ -154,6 +196,10 @@ BOOL ShowWindow(HWND window, int command);
 void UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+// The parent of a child window, or the owner of a top-level window.
+HWND GetParent(HWND window);
+int GetDlgCtrlID(HWND window);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HICON LoadIcon(HINSTANCE instance, const char* name);
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
@@ -167,7 +213,15 @@ HWND SetFocus(HWND window);
 HWND GetFocus();
 BOOL SetWindowText(HWND window, const char* text);
 int GetWindowText(HWND window, char* buffer, int size);
+int GetWindowTextLength(HWND window);
+// Marks the window for painting (the hosted system repaints the whole client area); a null
+// window stands for every window.
 void InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+void ValidateRect(HWND window, const RECT* rect);
+// Painting in answer to WM_PAINT: erases the background when asked (WM_ERASEBKGND) and gives a
+// device context for the client area; EndPaint marks the window painted.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+void EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 // Messages.
 BOOL GetMessage(MSG* message, HWND window, UINT first, UINT last);
@@ -177,6 +231,9 @@ LRESULT DispatchMessage(const MSG* message);
 void PostQuitMessage(int exitCode);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The state of a key as of the last input message taken from the queue: the high bit is set
+// while it is down. The hosted system follows VK_SHIFT.
+SHORT GetKeyState(int key);
 
 // Dialogs. templateName names a dialog template among the program's resources.
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC dialogProc);
@@ -186,6 +243,9 @@ void SetDlgItemText(HWND dialog, int id, const char* text);
 void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+// The dialog keyboard: Tab and Shift+Tab move the focus between tab stops, Enter presses the
+// default button, Escape sends IDCANCEL. True when the message was meant for the dialog.
+BOOL IsDialogMessage(HWND dialog, MSG* message);
 
 // Message boxes: modal to their owner; give the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);

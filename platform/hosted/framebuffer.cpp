@@ -1,0 +1,64 @@
+// The framebuffer of the virtual screen.
+#include "platform/hosted/framebuffer.h"
+
+#include <vector>
+
+#include "platform/hosted/window_system.h"
+
+namespace hosted {
+namespace {
+
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<win::COLORREF> pixels;
+};
+
+// The screen follows the machine description; a new size gives a fresh screen.
+Framebuffer& Screen() {
+    static Framebuffer screen;
+    int width = ScreenWidth();
+    int height = ScreenHeight();
+    if (screen.width != width || screen.height != height) {
+        screen.width = width;
+        screen.height = height;
+        screen.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                             kDesktopColour);
+    }
+    return screen;
+}
+
+} // namespace
+
+int FramebufferWidth() {
+    return Screen().width;
+}
+int FramebufferHeight() {
+    return Screen().height;
+}
+
+win::COLORREF FramebufferPixel(int x, int y) {
+    Framebuffer& s = Screen();
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+    return s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                    static_cast<std::size_t>(x)];
+}
+
+void SetFramebufferPixel(int x, int y, win::COLORREF colour) {
+    Framebuffer& s = Screen();
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+             static_cast<std::size_t>(x)] = colour & 0x00FFFFFF;
+}
+
+void ClearFramebuffer(win::COLORREF colour) {
+    Framebuffer& s = Screen();
+    s.pixels.assign(s.pixels.size(), colour & 0x00FFFFFF);
+}
+
+bool SaveFramebufferPng(const std::string& path, std::string* error) {
+    Framebuffer& s = Screen();
+    return WritePng(path, s.pixels.data(), s.width, s.height, error);
+}
+
+} // namespace hosted

@@ -1,0 +1,133 @@
+// Choosing the front end, and what happens when it cannot go on.
+#include "platform/hosted/frontend.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/hosted/framebuffer.h"
+#include "platform/hosted/machine.h"
+#include "platform/hosted/transcript.h"
+#include "platform/hosted/window_system.h"
+
+namespace hosted {
+namespace {
+
+struct FrontEndState {
+    std::unique_ptr<FrontEnd> current;
+    std::vector<std::string> errors;
+    bool endProgramOnFailure = false;
+    bool exitHooked = false;
+};
+
+FrontEndState& State() {
+    static FrontEndState state;
+    return state;
+}
+
+// At the end of the program: the front end gives the terminal back, and the screen is saved
+// when HOSTED_SCREENSHOT names a PNG file.
+void AtExit() {
+    if (const char* shot = std::getenv("HOSTED_SCREENSHOT"); shot != nullptr && *shot != '\0') {
+        std::string error;
+        if (!SaveFramebufferPng(shot, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    if (State().current) State().current->Close();
+}
+
+void HookExit() {
+    if (State().exitHooked) return;
+    State().exitHooked = true;
+    std::atexit(AtExit);
+}
+
+std::unique_ptr<FrontEnd> DefaultFrontEnd() {
+    std::string name = CurrentMachine().frontEnd;
+    std::string error;
+    if (name.empty()) {
+        if (const char* answers = std::getenv("HOSTED_ANSWERS"); answers != nullptr && *answers) {
+            if (UseAnswersFile(answers, &error)) return nullptr; // installed itself
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(2);
+        }
+        name = ::isatty(0) && ::isatty(1) ? "console" : "scripted";
+    }
+    if (name.rfind("answers:", 0) == 0) {
+        if (UseAnswersFile(name.substr(8), &error)) return nullptr;
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(2);
+    }
+    if (name == "console") {
+        std::unique_ptr<FrontEnd> console = MakeConsoleFrontEnd();
+        if (console) return console;
+        std::fprintf(stderr, "the console front end cannot start; the scripted one is used\n");
+    } else if (name != "scripted") {
+        std::fprintf(stderr, "front end \"%s\" is unknown; the scripted one is used\n",
+                     name.c_str());
+    }
+    return MakeScriptedFrontEnd();
+}
+
+} // namespace
+
+FrontEnd& CurrentFrontEnd() {
+    if (!State().current) {
+        std::unique_ptr<FrontEnd> chosen = DefaultFrontEnd();
+        if (chosen) InstallFrontEnd(std::move(chosen));
+    }
+    if (!State().current) InstallFrontEnd(MakeScriptedFrontEnd());
+    return *State().current;
+}
+
+void InstallFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
+    if (State().current) State().current->Close();
+    State().current = std::move(frontEnd);
+    if (const char* path = std::getenv("HOSTED_TRANSCRIPT"); path != nullptr && *path != '\0')
+        SetTranscriptFile(path);
+    HookExit();
+}
+
+void SetEndProgramOnScriptFailure(bool end) {
+    State().endProgramOnFailure = end;
+}
+void ClearScriptErrors() {
+    State().errors.clear();
+}
+const std::vector<std::string>& ScriptErrors() {
+    return State().errors;
+}
+
+void FrontEndFailed(const std::string& what) {
+    State().errors.push_back(what);
+    RecordEvent("script error: " + what);
+    std::fprintf(stderr, "front end: %s\n", what.c_str());
+    if (State().endProgramOnFailure) {
+        std::fflush(nullptr);
+        std::exit(kScriptFailedExitCode);
+    }
+}
+
+bool UseConsoleFrontEnd(std::string* error) {
+    std::unique_ptr<FrontEnd> console = MakeConsoleFrontEnd();
+    if (!console) {
+        if (error != nullptr) *error = "the console front end needs a terminal";
+        return false;
+    }
+    InstallFrontEnd(std::move(console));
+    return true;
+}
+
+bool UseFrontEnd(const std::string& name, std::string* error) {
+    if (name == "console") return UseConsoleFrontEnd(error);
+    if (name == "scripted") {
+        UseScriptedFrontEnd();
+        return true;
+    }
+    if (name.rfind("answers:", 0) == 0) return UseAnswersFile(name.substr(8), error);
+    if (error != nullptr)
+        *error = "front end \"" + name + "\" is unknown (console, scripted, answers:FILE)";
+    return false;
+}
+
+} // namespace hosted
