@@ -1,16 +1,6 @@
 // DDEML client services: instances, string handles, conversations and execute transactions
 // with the DDE servers built into the virtual PC.
 //
-// Callers rely on:
-// - DdeInitialize storing a non-zero instance identifier and returning DMLERR_NO_ERROR;
-// - DdeCreateStringHandle giving one handle per text (letters compared without case), shared
-//   by every instance as a global atom is, with a use count per instance;
-// - DdeConnect giving null with DMLERR_NO_CONV_ESTABLISHED when no server answers the service
-//   and topic (Program Manager switched off);
-// - a synchronous XTYP_EXECUTE returning non-null (TRUE) only when the server acknowledged
-//   the command (DDE_FACK in *result), and null with DMLERR_NOTPROCESSED or
-//   DMLERR_EXECACKTIMEOUT otherwise; the data length counts the terminating zero;
-// - DdeGetLastError giving the instance's last error and resetting it.
 // The client's callback is kept and called where Windows calls it for a client: with
 // XTYP_DISCONNECT when the server ends a conversation (unless CBF_SKIP_DISCONNECTS). A
 // synchronous transaction makes no callback.
@@ -152,6 +142,8 @@ void EndConversationsWith(const BuiltInDdeServer& server) {
 
 namespace win {
 
+// Relied on: a non-zero identifier in *instance and DMLERR_NO_ERROR. A non-zero *instance
+// re-initialises that instance (new callback and flags), as Windows does.
 UINT DdeInitialize(DWORD* instance, PFNCALLBACK callback, DWORD commands, DWORD reserved) {
     if (instance == nullptr || callback == nullptr || reserved != 0) return DMLERR_INVALIDPARAMETER;
     if (*instance != 0) {
@@ -170,6 +162,8 @@ UINT DdeInitialize(DWORD* instance, PFNCALLBACK callback, DWORD commands, DWORD 
     return DMLERR_NO_ERROR;
 }
 
+// Relied on: every conversation of the instance ends and its string handles are freed. The
+// server is not told: the built-in servers keep nothing per conversation.
 BOOL DdeUninitialize(DWORD instance) {
     Instance* found = FindInstance(instance);
     if (found == nullptr) return FALSE;
@@ -185,6 +179,8 @@ BOOL DdeUninitialize(DWORD instance) {
     return TRUE;
 }
 
+// Relied on: a non-zero handle for a text of 1 to 255 characters; equal texts, letters compared
+// without case, give the same handle in every instance (a global atom), counted per instance.
 HSZ DdeCreateStringHandle(DWORD instance, const char* text, int codePage) {
     Instance* found = FindInstance(instance);
     if (found == nullptr) return nullptr;
@@ -213,6 +209,7 @@ HSZ DdeCreateStringHandle(DWORD instance, const char* text, int codePage) {
     return HandleOf(atom);
 }
 
+// Relied on: one use of the handle by the instance is given back; FALSE when it holds none.
 BOOL DdeFreeStringHandle(DWORD instance, HSZ text) {
     Instance* found = FindInstance(instance);
     if (found == nullptr) return FALSE;
@@ -226,6 +223,8 @@ BOOL DdeFreeStringHandle(DWORD instance, HSZ text) {
     return TRUE;
 }
 
+// Relied on: a conversation with the server of the service and topic (null handles: any), or
+// null with DMLERR_NO_CONV_ESTABLISHED. The conversation context is not looked at.
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const void* /*context*/) {
     Instance* found = FindInstance(instance);
     if (found == nullptr) return nullptr;
@@ -249,6 +248,7 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const void* /*context*/
     return ConversationHandle(id);
 }
 
+// Relied on: TRUE for an open conversation, which ends; FALSE for one the server ended first.
 BOOL DdeDisconnect(HCONV conversation) {
     auto found = conversations.find(ConversationId(conversation));
     if (found == conversations.end()) return FALSE;
@@ -263,6 +263,9 @@ BOOL DdeDisconnect(HCONV conversation) {
     return TRUE;
 }
 
+// Relied on: a synchronous execute carried out before the call returns, answered non-null with
+// DDE_FACK when the server accepted it. Bent: the time-out is compared with the server's virtual
+// response time; no asynchronous transactions, no data handles, no requests or pokes.
 HDDEDATA DdeClientTransaction(const void* data, DWORD length, HCONV conversation, HSZ /*item*/,
                               UINT /*format*/, UINT type, DWORD timeout, DWORD* result) {
     if (result != nullptr) *result = DDE_FNOTPROCESSED;
@@ -290,6 +293,7 @@ HDDEDATA DdeClientTransaction(const void* data, DWORD length, HCONV conversation
     return reinterpret_cast<HDDEDATA>(static_cast<std::uintptr_t>(TRUE));
 }
 
+// Relied on: the instance's last error, reset to DMLERR_NO_ERROR by the call.
 UINT DdeGetLastError(DWORD instance) {
     Instance* found = FindInstance(instance);
     if (found == nullptr) return DMLERR_DLL_NOT_INITIALIZED;
