@@ -36,6 +36,7 @@
 #include "platform/charset.h"
 #include "platform/dos.h"
 #include "platform/file.h"
+#include "platform/hosted/dos_attributes.h"
 #include "platform/hosted/file_table.h"
 #include "platform/hosted/host_path.h"
 #include "platform/hosted/profile_document.h"
@@ -97,33 +98,40 @@ hosted::ProfileDocument ReadProfile(const char* fileName) {
 }
 
 // Writes contents to a new file beside hostPath and renames it over hostPath. The old file is
-// replaced only once every byte of the new one is written and flushed.
+// replaced only once every byte of the new one is written and flushed. The new file keeps the
+// old one's permissions and DOS attributes (hidden, system), with the archive bit set as DOS
+// sets it on every write.
 bool ReplaceFile(const std::string& hostPath, const std::string& contents) {
     static std::atomic<unsigned> counter{0};
     std::size_t slash = hostPath.rfind('/');
     std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash);
     std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 
-    mode_t mode = 0666;
     struct stat existing {};
-    if (::stat(hostPath.c_str(), &existing) == 0) {
+    bool existed = ::stat(hostPath.c_str(), &existing) == 0;
+    win::WORD attributes = win::DOS_ATTR_NORMAL;
+    if (existed) {
         if (!S_ISREG(existing.st_mode)) return false;
         // A read-only file (the DOS read-only attribute) is not rewritten, as on DOS.
         if ((existing.st_mode & S_IWUSR) == 0) return false;
-        mode = existing.st_mode & 07777;
+        if (hosted::ReadDosAttributes(hostPath, &attributes) != win::DOS_OK)
+            attributes = win::DOS_ATTR_NORMAL;
     }
     std::string temporary = folder + "/.~" + base + "." + std::to_string(::getpid()) + "." +
                             std::to_string(counter++) + ".new";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     // Registered as an open file so that the writes pass the same fault injection as every
     // other file write of the virtual PC.
-    win::HFILE handle = hosted::AddOpenFile(fd, temporary);
+    win::HFILE handle = hosted::AddOpenFile(fd, temporary, win::DOS_OPEN_WRITE);
     long written =
         hosted::WriteOpenFile(handle, contents.data(), static_cast<long>(contents.size()));
     bool complete = written == static_cast<long>(contents.size()) && ::fsync(fd) == 0;
-    if (complete && mode != 0666) complete = ::fchmod(fd, mode) == 0;
+    if (complete && existed) complete = ::fchmod(fd, existing.st_mode & 07777) == 0;
     hosted::CloseOpenFile(handle);
+    if (complete && existed)
+        complete = hosted::WriteDosAttributes(temporary, attributes | win::DOS_ATTR_ARCHIVE) ==
+                   win::DOS_OK;
     if (!complete || ::rename(temporary.c_str(), hostPath.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -1,0 +1,147 @@
+// Reading profile files: names without regard to case, blanks, quotes, comments, defaults,
+// buffers that are too small, and the integer rule.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kernel.h"
+#include "tests/support/virtual_pc.h"
+
+namespace {
+
+using test_support::VirtualPcTest;
+
+// Written as a user would: comments, odd spacing, quotes, a commented-out key, a second
+// section of the same name (only the first counts), a line that is no entry.
+constexpr const char* kScript = "; Setup script for the test diskette\r\n"
+                                "[Requirements]\r\n"
+                                "NumGroups = 2\r\n"
+                                "  DefaultPath=  C:\\KIVO  \r\n"
+                                ";Caption=Old caption\r\n"
+                                "Caption=\"  Kivoshow Setup  \"\r\n"
+                                "Single='one'\r\n"
+                                "Mismatched=\"open\r\n"
+                                "Inner=a \"b\" c\r\n"
+                                "Empty=\r\n"
+                                "just some words\r\n"
+                                "\r\n"
+                                "[ Files ]\r\n"
+                                "File1=README.TX_\r\n"
+                                "[requirements]\r\n"
+                                "NumGroups=7\r\n"
+                                "Late=only in the second\r\n";
+
+struct ReadCase {
+    const char* what;
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    int size;
+    std::string expected;
+};
+
+const ReadCase kReadCases[] = {
+    {"names ignore case", "REQUIREMENTS", "numgroups", "x", 64, "2"},
+    {"blanks around key and value", "Requirements", "DefaultPath", "x", 64, "C:\\KIVO"},
+    {"double quotes keep inner blanks", "Requirements", "Caption", "x", 64, "  Kivoshow Setup  "},
+    {"single quotes", "Requirements", "Single", "x", 64, "one"},
+    {"an unmatched quote stays", "Requirements", "Mismatched", "x", 64, "\"open"},
+    {"quotes inside stay", "Requirements", "Inner", "x", 64, "a \"b\" c"},
+    {"an empty value is not missing", "Requirements", "Empty", "x", 64, ""},
+    {"blanks around a section name", "files", "FILE1", "x", 64, "README.TX_"},
+    {"missing key gives the default", "Requirements", "NumFiles", "none", 64, "none"},
+    {"missing section gives the default", "Groups", "NumGroups", "none", 64, "none"},
+    {"default loses trailing blanks", "Requirements", "NumFiles", "dflt  ", 64, "dflt"},
+    {"only the first of two sections counts", "Requirements", "Late", "none", 64, "none"},
+    {"a comment is no key", "Requirements", "; Setup script for the test diskette", "none", 64,
+     "none"},
+    {"a line without = is no key", "Requirements", "just some words", "none", 64, "none"},
+    {"cut to size less 1", "Requirements", "DefaultPath", "x", 5, "C:\\K"},
+    {"a default is cut too", "Requirements", "NumFiles", "abcdef", 4, "abc"},
+    {"size 1 holds only the end", "Requirements", "DefaultPath", "x", 1, ""},
+};
+
+TEST_F(VirtualPcTest, ReadsValuesAsTheProfileRulesSay) {
+    pc.WriteFile("A:\\SETUP.INI", kScript);
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> buffer(static_cast<std::size_t>(c.size) + 8, '#');
+        int count = win::GetPrivateProfileString(c.section, c.key, c.defaultValue, buffer.data(),
+                                                 c.size, "A:\\SETUP.INI");
+        EXPECT_EQ(std::string(buffer.data()), c.expected);
+        EXPECT_EQ(count, static_cast<int>(c.expected.size()));
+        EXPECT_EQ(buffer[static_cast<std::size_t>(c.size)], '#') << "wrote past the buffer";
+    }
+}
+
+TEST_F(VirtualPcTest, MissingFileGivesTheDefault) {
+    char buffer[16];
+    EXPECT_EQ(win::GetPrivateProfileString("Requirements", "Caption", "SETUP", buffer,
+                                           sizeof buffer, "A:\\NOWHERE.INI"),
+              5);
+    EXPECT_STREQ(buffer, "SETUP");
+    EXPECT_EQ(win::GetPrivateProfileInt("Requirements", "NumGroups", 3, "A:\\NOWHERE.INI"), 3u);
+    EXPECT_FALSE(pc.Exists("A:\\NOWHERE.INI")) << "reading must not create the file";
+}
+
+TEST_F(VirtualPcTest, ListsTheKeysOfASection) {
+    pc.WriteFile("A:\\LIST.INI", "[S]\r\nOne=1\r\n;Two=2\r\nThree=3\r\n");
+    char buffer[32];
+    int count =
+        win::GetPrivateProfileString("s", nullptr, "", buffer, sizeof buffer, "A:\\LIST.INI");
+    ASSERT_EQ(count, 10);
+    EXPECT_EQ(std::string(buffer, 11), std::string("One\0Three\0\0", 11));
+    // Too small: the list is cut to size - 2 and still ends in two zeros.
+    count = win::GetPrivateProfileString("S", nullptr, "", buffer, 7, "A:\\LIST.INI");
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(std::string(buffer, 7), std::string("One\0T\0\0", 7));
+}
+
+struct IntCase {
+    const char* value; // nullptr: the key is missing
+    int defaultValue;
+    std::int16_t expected; // as the installer tests it: a signed 16-bit number
+};
+
+const IntCase kIntCases[] = {
+    {"2", 9, 2},       {"  42  ", 9, 42}, {"102abc", 9, 102}, {"-5", 9, -5},   {"+3", 9, 3},
+    {"abc", 9, 0},     {"", 9, 0},        {"0x10", 9, 0},     {"1,000", 9, 1}, {"- 4", 9, 0},
+    {"\"12\"", 9, 12}, {nullptr, 9, 9},   {nullptr, -1, -1},
+};
+
+TEST_F(VirtualPcTest, ReadsIntegersFromTheirLeadingDigits) {
+    for (const IntCase& c : kIntCases) {
+        SCOPED_TRACE(c.value == nullptr ? "(missing)" : c.value);
+        pc.WriteFile("A:\\INT.INI", std::string("[Requirements]\r\n") +
+                                        (c.value ? std::string("NumGroups=") + c.value : "") +
+                                        "\r\n");
+        win::UINT got =
+            win::GetPrivateProfileInt("requirements", "NUMGROUPS", c.defaultValue, "A:\\INT.INI");
+        EXPECT_EQ(static_cast<std::int16_t>(got), c.expected);
+    }
+}
+
+TEST_F(VirtualPcTest, BareFileNameLiesInTheWindowsDirectory) {
+    pc.WriteFile("C:\\WINDOWS\\TOOL.INI", "[Tool]\r\nMode=fast\r\n");
+    pc.WriteFile("A:\\TOOL.INI", "[Tool]\r\nMode=wrong file\r\n");
+    char buffer[16];
+    win::GetPrivateProfileString("Tool", "Mode", "", buffer, sizeof buffer, "TOOL.INI");
+    EXPECT_STREQ(buffer, "fast");
+    // A relative name with a directory is the DOS file system's: here the current drive A:.
+    pc.WriteFile("A:\\SUB\\TOOL.INI", "[Tool]\r\nMode=below A\r\n");
+    win::GetPrivateProfileString("Tool", "Mode", "", buffer, sizeof buffer, "SUB\\TOOL.INI");
+    EXPECT_STREQ(buffer, "below A");
+}
+
+TEST_F(VirtualPcTest, ProfileFunctionsUseWinIniInTheWindowsDirectory) {
+    pc.WriteFile("C:\\WINDOWS\\WIN.INI", "[intl]\r\nsDate=.\r\niTime=1\r\n");
+    char buffer[8];
+    EXPECT_EQ(win::GetProfileString("Intl", "sdate", "/", buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, ".");
+    EXPECT_EQ(win::GetProfileInt("intl", "iTime", 0), 1u);
+    EXPECT_EQ(win::GetProfileInt("intl", "iTLZero", 7), 7u);
+}
+
+} // namespace
