@@ -1,0 +1,195 @@
+// InstallFile: one file of the setup script put into place.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/file.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "setup/install/dos_names.h"
+#include "setup/install/file_copier.h"
+#include "setup/shell/path_macros.h"
+#include "setup/shell/pump_messages.h"
+#include "setup/shell/session.h"
+
+namespace setup {
+namespace {
+
+// What the replace prompt shows as the source's date when the source is not on the diskette
+// in the drive (the wrong diskette, for instance).
+constexpr const char* kUnknownDate = "unknown";
+
+struct FoundFile {
+    bool found = false;
+    win::DosFindData data{};
+};
+
+FoundFile FindFile(std::string_view path, win::WORD attributes) {
+    FoundFile result;
+    const std::string name = DosName(path);
+    result.found = win::DosFindFirst(name.c_str(), attributes, &result.data) == win::DOS_OK;
+    return result;
+}
+
+// BytesInstalled only grows; at the largest 32-bit value it stays there rather than wrap.
+void AddInstalledBytes(win::LONG bytes) {
+    SetupSession& session = Session();
+    std::int64_t sum = static_cast<std::int64_t>(session.BytesInstalled) + bytes;
+    constexpr std::int64_t kLargest = std::numeric_limits<win::LONG>::max();
+    session.BytesInstalled = static_cast<win::LONG>(sum > kLargest ? kLargest : sum);
+}
+
+void ShowPercentage(win::HWND dialog) {
+    const SetupSession& session = Session();
+    std::optional<win::UINT> percent = PercentComplete(session.BytesInstalled, session.TotalSize);
+    if (percent) win::SetDlgItemInt(dialog, kPercentField, *percent, win::FALSE);
+}
+
+// Gives the target the source's last-write date and time. Failures are not reported.
+void StampTarget() {
+    const SetupSession& session = Session();
+    const std::string sourceName = DosName(session.SourcePath.view());
+    const std::string targetName = DosName(session.TargetPath.view());
+    win::HFILE source = win::HFILE_ERROR;
+    if (win::DosOpen(sourceName.c_str(), kReadDenyWrite, &source) != win::DOS_OK) return;
+    win::HFILE target = win::HFILE_ERROR;
+    if (win::DosOpen(targetName.c_str(), kReadDenyWrite, &target) != win::DOS_OK) {
+        win::_lclose(source);
+        return;
+    }
+    win::WORD date = 0;
+    win::WORD time = 0;
+    if (win::DosGetFileTime(source, &date, &time) == win::DOS_OK)
+        win::DosSetFileTime(target, date, time);
+    win::_lclose(target);
+    win::_lclose(source);
+}
+
+// Expands the packed source into the target through the library's LZH entry. The library is
+// loaded for this attempt alone and freed right after the call; a library that cannot be
+// loaded, or has no LZH entry, leaves the target untouched and gives kCopyNotPossible, and the
+// next attempt tries to load it again.
+win::LONG ExpandPackedFile(const std::string& systemDir) {
+    SetupSession& session = Session();
+    if (session.LzhLibrary == 0) {
+        const std::string libraryPath = systemDir + kLzhLibraryName;
+        session.LzhLibrary = win::LoadLibrary(libraryPath.c_str());
+        if (session.LzhLibrary > 32) {
+            session.LzhEntry = reinterpret_cast<LzhEntryProc>(
+                win::GetProcAddress(session.LzhLibrary, kLzhEntryName));
+        }
+    }
+    if (session.LzhEntry == nullptr) {
+        if (session.LzhLibrary > 32) win::FreeLibrary(session.LzhLibrary);
+        session.LzhLibrary = 0;
+        return kCopyNotPossible;
+    }
+    std::int32_t status = 0;
+    std::int32_t sourceSize = 0;
+    std::int32_t targetSize = 0;
+    session.LzhEntry(session.SourcePath.c_str(), session.TargetPath.c_str(), kLzhExpandMode,
+                     &status, &sourceSize, &targetSize);
+    win::FreeLibrary(session.LzhLibrary);
+    session.LzhEntry = nullptr;
+    session.LzhLibrary = 0;
+    StampTarget();
+    return status;
+}
+
+// One copy attempt: expansion for a packed file (its name ends in an underscore), else the
+// plain copy, which stamps the target whatever its result.
+win::LONG CopyAttempt(const std::string& systemDir) {
+    const SetupSession& session = Session();
+    if (session.SourcePath.back() == '_') return ExpandPackedFile(systemDir);
+    win::LONG code = CopyPlainFile(session.SourcePath.view(), session.TargetPath.view());
+    StampTarget();
+    return code;
+}
+
+// Asks whether an existing target is to be replaced; true for Yes. Targets that do not exist
+// (as ordinary files) and protected names are replaced without asking. *keptSize receives the
+// existing target's size.
+bool AnswerToReplace(win::HWND dialog, win::DWORD* keptSize) {
+    SetupSession& session = Session();
+    if (!FindFile(session.TargetPath.view(), win::DOS_ATTR_NORMAL).found) return true;
+    if (IsProtectedTarget(session.TargetPath.view())) return true;
+
+    FoundFile target = FindFile(session.TargetPath.view(), kAnyFile);
+    FoundFile source = FindFile(session.SourcePath.view(), kAnyFile);
+    *keptSize = target.data.size;
+    const std::string targetStamp =
+        DosStampText(target.data.date, target.data.time, session.DateFormats);
+    const std::string sourceStamp =
+        source.found ? DosStampText(source.data.date, source.data.time, session.DateFormats)
+                     : std::string(kUnknownDate);
+    session.MessageText.assign(
+        ReplacePromptText(session.TargetPath.view(), targetStamp, target.data.size, sourceStamp));
+    int answer = win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
+                                 win::MB_ICONQUESTION | win::MB_YESNO);
+    return answer != win::IDNO;
+}
+
+win::LONG SizeAsLong(win::DWORD size) {
+    constexpr win::DWORD kLargest = std::numeric_limits<win::LONG>::max();
+    return static_cast<win::LONG>(size > kLargest ? kLargest : size);
+}
+
+} // namespace
+
+bool InstallFile(std::string_view sourceName, std::string_view targetValue, win::SHORT disk,
+                 win::HWND dialog) {
+    SetupSession& session = Session();
+    session.CancelRequested = false;
+    const std::string windowsDir = WithBackslash(WindowsDirectory());
+    const std::string systemDir = WithBackslash(SystemDirectory());
+    PumpMessages();
+
+    session.SourcePath.assign(session.SourceDir.view());
+    session.SourcePath.append(sourceName);
+    session.TargetPath.assign(
+        ResolveLeadingMacro(targetValue, session.DestDir.view(), windowsDir, systemDir));
+
+    PumpMessages();
+    win::SetDlgItemText(dialog, kCurrentFileField, session.TargetPath.c_str());
+    PumpMessages();
+
+    win::DWORD keptSize = 0;
+    if (!AnswerToReplace(dialog, &keptSize)) {
+        AddInstalledBytes(SizeAsLong(keptSize));
+        ShowPercentage(dialog);
+        PumpMessages();
+        return session.CancelRequested;
+    }
+
+    PumpMessages();
+    win::LONG code = CopyAttempt(systemDir);
+    PumpMessages();
+
+    while (code > 0 && !session.CancelRequested) {
+        session.MessageText.assign(RetryPromptText(code, disk));
+        PumpMessages();
+        int answer = win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
+                                     win::MB_ICONINFORMATION | win::MB_OKCANCEL);
+        if (answer == win::IDOK) {
+            code = CopyAttempt(systemDir);
+            PumpMessages();
+        } else {
+            session.CancelRequested = true;
+        }
+    }
+
+    if (!session.CancelRequested) {
+        win::LONG size = FileSizeOf(session.TargetPath.view());
+        if (size > 0) {
+            AddInstalledBytes(size);
+            ShowPercentage(dialog);
+        }
+        PumpMessages();
+    }
+
+    PumpMessages();
+    return session.CancelRequested;
+}
+
+} // namespace setup

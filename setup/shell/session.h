@@ -1,0 +1,62 @@
+// The installer's one global record: what the running installation knows, from the defaults of
+// the setup script to the progress of the copying.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+#include "setup/shell/date_text.h"
+#include "setup/shell/fixed_text.h"
+
+namespace setup {
+
+// The LZH entry of the expansion library: source path, target path, mode ("D" expands), then
+// the status (-1 success, a code above 0 on failure) and the sizes of input and output.
+using LzhEntryProc = void (*)(const char* source, const char* target, const char* mode,
+                              std::int32_t* status, std::int32_t* sourceSize,
+                              std::int32_t* targetSize);
+
+// Capacities of the texts. Paths that the installer composes from two parts (a directory and
+// a name) and the composed messages get room for the longest their parts can make, so that
+// they are always held whole: a path cut short would name a different file.
+constexpr std::size_t kEntryCapacity = 255;
+constexpr std::size_t kDefaultPathCapacity = 254;
+constexpr std::size_t kCaptionCapacity = 127;
+constexpr std::size_t kComposedPathCapacity = 511;
+constexpr std::size_t kMessageCapacity = 1023;
+
+struct SetupSession {
+    // The script that ReadScriptText and ReadScriptInt read: first the one beside the program,
+    // later the copy installed into DestDir.
+    FixedText<kComposedPathCapacity> ScriptPath;
+    FixedText<kCaptionCapacity> Caption; // "SETUP" when the script has none
+    FixedText<kDefaultPathCapacity> DefaultPath;
+    win::LONG TotalSize = 0;
+    win::LONG BytesInstalled = 0;
+    win::HWND MainWindow = nullptr;
+    bool DialogOpened = false;
+    bool InstallRunning = false;
+    bool CancelRequested = false;
+    FixedText<kEntryCapacity> SourceEntry;
+    FixedText<kEntryCapacity> DestEntry;
+    FixedText<kEntryCapacity> SourceDir; // ends in a backslash once the installation starts
+    FixedText<kEntryCapacity> DestDir;   // ends in a backslash
+    FixedText<kMessageCapacity> MessageText;
+    win::SHORT GroupCount = 0;
+    FixedText<kComposedPathCapacity> SourcePath;
+    FixedText<kComposedPathCapacity> TargetPath;
+    win::HINSTANCE LzhLibrary = 0;   // 0 while the expansion library is not loaded
+    LzhEntryProc LzhEntry = nullptr; // null while not bound
+    DateTimeFormats DateFormats;     // the intl settings of WIN.INI, read at program start
+};
+
+// The record. It exists for the whole program; CreateSession gives it its starting state.
+SetupSession& Session();
+// All texts empty, all numbers 0, nothing loaded; the date and time formats are read from the
+// intl section of WIN.INI (once, here, at program start).
+void CreateSession();
+// Gives back what the record holds at the end of the program: the expansion library, should it
+// still be loaded, and the texts.
+void ReleaseSession();
+
+} // namespace setup
