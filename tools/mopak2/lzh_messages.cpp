@@ -1,0 +1,58 @@
+#include "lzh_messages.h"
+
+#include "mopak2.h"
+
+namespace mopak2_tool {
+namespace {
+
+struct StatusText {
+    std::int32_t status;
+    bool aboutTarget; // the message names the target, else the source
+    const char* cause;
+    const char* summary; // for the table of exit codes
+};
+
+constexpr StatusText kTexts[] = {
+    {LZH_READ_FAILED, false, "reading failed", "a read of the source failed"},
+    {LZH_WRITE_FAILED, true, "writing fell short (the disk may be full)",
+     "a write to the target fell short"},
+    {LZH_NO_SOURCE, false, "cannot be opened (missing, or access denied)",
+     "the source cannot be opened"},
+    {LZH_NO_TARGET, true,
+     "cannot be created (missing folder, access denied, or it is the source file itself)",
+     "the target cannot be created, or is the source itself"},
+    {LZH_BAD_MODE, false, "the library did not accept the mode of work",
+     "the library did not accept the mode of work"},
+    {LZH_READ_OVERRUN, false, "is damaged or cut short: its packed data ends too early",
+     "the packed source is damaged or cut short"},
+    {LZH_WRITE_OVERRUN, true, "the output overran after an earlier failure",
+     "the output overran after an earlier failure"},
+    {LZH_EMPTY_SOURCE, false, "is empty (an empty file is never packed)", "the source is empty"},
+};
+
+} // namespace
+
+int ExitCodeOf(std::int32_t status) {
+    if (status == LZH_OK) return 0;
+    for (const StatusText& t : kTexts)
+        if (t.status == status) return status;
+    return EXIT_UNKNOWN_STATUS;
+}
+
+std::string FailureMessage(std::int32_t status, const std::string& source,
+                           const std::string& target) {
+    for (const StatusText& t : kTexts)
+        if (t.status == status) return (t.aboutTarget ? target : source) + ": " + t.cause;
+    return source + ": the library reported the unknown status " + std::to_string(status);
+}
+
+std::string ExitCodeTable() {
+    std::string table = "Exit codes:\n  0   success\n";
+    for (const StatusText& t : kTexts)
+        table += "  " + std::to_string(t.status) + "   " + t.summary + "\n";
+    table += "  " + std::to_string(EXIT_UNKNOWN_STATUS) + "   unknown status from the library\n";
+    table += "  " + std::to_string(EXIT_USAGE) + "  command-line mistake\n";
+    return table;
+}
+
+} // namespace mopak2_tool
