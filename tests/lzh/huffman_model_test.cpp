@@ -1,0 +1,167 @@
+// The adaptive Huffman model: its initial tree, its invariants under counting, the rebuild at the
+// weight limit, and codes longer than 16 bits.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "lzh_test_support.h"
+#include "mopak2.h"
+#include "mopak2/lzh/codec_state.h"
+#include "mopak2/lzh/huffman_model.h"
+
+namespace lzh_test {
+namespace {
+
+using lzh::codec;
+
+int DepthOf(int symbol) {
+    int depth = 0;
+    for (int k = codec.parent[symbol + lzh::NODE_COUNT]; k != lzh::ROOT_NODE; k = codec.parent[k])
+        ++depth;
+    return depth;
+}
+
+int LeafWeightOf(int symbol) {
+    return codec.weight[codec.parent[symbol + lzh::NODE_COUNT]];
+}
+
+// Checks every invariant of the tree; gives a description of the first one broken.
+std::string BrokenInvariant() {
+    if (codec.weight[lzh::NODE_COUNT] != 0xFFFF) return "sentinel";
+    if (codec.child[0] < lzh::NODE_COUNT) return "node 0 is not a leaf";
+    int leaves = 0;
+    for (int n = 0; n < lzh::NODE_COUNT; ++n) {
+        if (n + 1 < lzh::NODE_COUNT && codec.weight[n] > codec.weight[n + 1])
+            return "weights decrease at " + std::to_string(n);
+        int c = codec.child[n];
+        if (c >= lzh::NODE_COUNT) {
+            ++leaves;
+            if (codec.parent[c] != n) return "leaf link of node " + std::to_string(n);
+            continue;
+        }
+        if (c % 2 != 0 || c + 1 >= n) return "children of node " + std::to_string(n);
+        if (codec.weight[n] != codec.weight[c] + codec.weight[c + 1])
+            return "weight of node " + std::to_string(n);
+        if (codec.parent[c] != n || codec.parent[c + 1] != n)
+            return "parents of the children of node " + std::to_string(n);
+    }
+    if (leaves != lzh::SYMBOL_COUNT) return "leaf count";
+    return "";
+}
+
+class HuffmanModel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        codec = lzh::CodecState{};
+        codec.CodecStatus = LZH_OK;
+        lzh::ResetModel();
+    }
+};
+
+TEST_F(HuffmanModel, InitialTreeGivesNineAndEightBitCodes) {
+    EXPECT_EQ(BrokenInvariant(), "");
+    EXPECT_EQ(codec.weight[lzh::ROOT_NODE], 314);
+    for (int s = 0; s < lzh::SYMBOL_COUNT; ++s) {
+        EXPECT_EQ(DepthOf(s), s < 116 ? 9 : 8) << "symbol " << s;
+        EXPECT_EQ(codec.parent[s + lzh::NODE_COUNT], s);
+    }
+}
+
+TEST_F(HuffmanModel, CountingKeepsTheInvariantsThroughRebuilds) {
+    std::mt19937 random(7);
+    std::geometric_distribution<int> skewed(0.05);
+    for (int n = 0; n < 120000; ++n) {
+        int symbol = n % 3 == 0 ? static_cast<int>(random() % 314) : skewed(random) % 314;
+        lzh::CountSymbol(symbol);
+        if (n % 997 == 0) {
+            ASSERT_EQ(BrokenInvariant(), "") << "after count " << n;
+        }
+    }
+    EXPECT_EQ(BrokenInvariant(), "");
+    EXPECT_LE(codec.weight[lzh::ROOT_NODE], 0x8000);
+}
+
+TEST_F(HuffmanModel, RebuildsAtThe32455thCountHalvingWeightsUpwards) {
+    // Symbols 1, 2 and 3 weigh 2, 3 and 4; symbol 0 stays 1; symbol 4 takes the other counts.
+    int counts = 0;
+    for (int s = 1; s <= 3; ++s)
+        for (int i = 0; i < s; ++i, ++counts)
+            lzh::CountSymbol(s);
+    while (counts < 32454) {
+        lzh::CountSymbol(4);
+        ++counts;
+        if (counts < 32454) {
+            ASSERT_LT(codec.weight[lzh::ROOT_NODE], 0x8000);
+        }
+    }
+    ASSERT_EQ(codec.weight[lzh::ROOT_NODE], 0x8000);
+    EXPECT_EQ(LeafWeightOf(4), 1 + 32448);
+    EXPECT_EQ(BrokenInvariant(), "");
+
+    lzh::CountSymbol(300); // the 32455th count: rebuild first, then count
+    EXPECT_EQ(BrokenInvariant(), "");
+    EXPECT_EQ(LeafWeightOf(0), 1);
+    EXPECT_EQ(LeafWeightOf(1), 1);
+    EXPECT_EQ(LeafWeightOf(2), 2);
+    EXPECT_EQ(LeafWeightOf(3), 2);
+    EXPECT_EQ(LeafWeightOf(4), (32449 + 1) / 2);
+    EXPECT_EQ(LeafWeightOf(300), 2);
+    // 308 other leaves of 1; symbols 0 to 4; symbol 300 counted once.
+    EXPECT_EQ(codec.weight[lzh::ROOT_NODE], 308 + 1 + 1 + 2 + 2 + 16225 + 2);
+}
+
+TEST_F(HuffmanModel, RebuildPutsANewNodeBehindEqualWeights) {
+    codec.weight[lzh::ROOT_NODE] = 0x8000; // forces the rebuild at the next count
+    lzh::CountSymbol(0);
+    // All leaves weigh 1 after halving; pairs of 1 make nodes of 2 that go behind the leaves,
+    // so the tree comes out as the initial one, then symbol 0 is counted.
+    EXPECT_EQ(BrokenInvariant(), "");
+    EXPECT_EQ(LeafWeightOf(0), 2);
+    EXPECT_EQ(codec.weight[lzh::ROOT_NODE], 315);
+}
+
+// Counts that make the tree very uneven: nine symbols whose weights grow like a Fibonacci
+// series above the 305 symbols of weight 1, so that those hang 9 levels deeper than usual.
+std::vector<int> UnevenSymbols() {
+    const int weights[] = {320, 330, 660, 1000, 1670, 2680, 4360, 7050, 11420};
+    std::vector<int> symbols;
+    for (int k = 0; k < 9; ++k)
+        for (int i = 1; i < weights[k]; ++i)
+            symbols.push_back(100 + k);
+    return symbols;
+}
+
+TEST_F(HuffmanModel, UnevenCountsGiveCodesLongerThan16Bits) {
+    for (int s : UnevenSymbols())
+        lzh::CountSymbol(s);
+    int deepest = 0;
+    for (int s = 0; s < lzh::SYMBOL_COUNT; ++s)
+        deepest = std::max(deepest, DepthOf(s));
+    EXPECT_GT(deepest, 16);
+}
+
+class LongCodes : public TempDirTest {};
+
+TEST_F(LongCodes, ALongCodeIsWrittenAndReadWhole) {
+    // After the uneven counts, literals of the rarest symbols have codes above 16 bits; a
+    // stream of them decodes back through the same model.
+    std::vector<Token> tokens;
+    for (int s : UnevenSymbols())
+        tokens.push_back(Literal(s));
+    for (int s = 0; s < 20; ++s)
+        tokens.push_back(Literal(s));
+    tokens.push_back(Match(3, 0));
+    tokens.push_back(Literal(1));
+    Bytes stream = StreamOf(static_cast<std::int32_t>(tokens.size() + 2), tokens);
+    // The codes of symbols 0-19 are as long as the model's deepest leaves at that point.
+    codec = lzh::CodecState{};
+    codec.CodecStatus = LZH_OK;
+    lzh::ResetModel();
+    for (int s : UnevenSymbols())
+        lzh::CountSymbol(s);
+    EXPECT_GT(DepthOf(0), 16);
+    EXPECT_EQ(TokensOf(stream), tokens);
+}
+
+} // namespace
+} // namespace lzh_test
