@@ -45,4 +45,7 @@ MOPAK2_API int WEP(int exitType);
 }
 #endif
 
+/* The file and disk services. */
+#include "mopak2_files.h"
+
 #endif
