@@ -114,17 +114,18 @@ TEST_F(EncoderChoices, RepetitionIsFoundAt4036BytesButNotAt4037) {
 }
 
 TEST_F(EncoderChoices, PackedBytesDoNotDependOnEarlierRuns) {
-    // A short source leaves the look-ahead's last bytes and the mirror as an earlier run left
-    // them unless every run clears them.
-    Bytes shortText = {'a', 'b', 'a', 'b', 'a', 'b', 'c'};
-    Bytes first = Pack(shortText);
-    Pack(RandomBytes(5000, 3));
-    Pack(Bytes(3000, 0x61));
-    EXPECT_EQ(Pack(shortText), first);
-    Bytes ends = RepetitiveBytes(4100, 9);
-    Bytes endsFirst = Pack(ends);
+    // The last XYZ is compared over 60 bytes, reaching past the end of the data into window
+    // positions this run never wrote. Cleared to 0 they sort it below XYZ1, so the search meets
+    // only XYZ1; left as an earlier run of 0xFF bytes wrote them, they would sort it above and
+    // the search would also meet the nearer XYZ2 and take it.
+    const std::string text = "XYZ1abcdXYZ2efghXYZ";
+    Bytes data(text.begin(), text.end());
+    Bytes first = Pack(data);
+    EXPECT_EQ(TokensOf(first).back(), Match(3, 15));
+    Pack(Bytes(60, 0xFF));
+    EXPECT_EQ(Pack(data), first);
     Pack(RandomBytes(9000, 4));
-    EXPECT_EQ(Pack(ends), endsFirst);
+    EXPECT_EQ(Pack(data), first);
 }
 
 } // namespace

@@ -111,13 +111,17 @@ TEST_F(HuffmanModel, RebuildsAtThe32455thCountHalvingWeightsUpwards) {
 }
 
 TEST_F(HuffmanModel, RebuildPutsANewNodeBehindEqualWeights) {
-    codec.weight[lzh::ROOT_NODE] = 0x8000; // forces the rebuild at the next count
-    lzh::CountSymbol(0);
-    // All leaves weigh 1 after halving; pairs of 1 make nodes of 2 that go behind the leaves,
-    // so the tree comes out as the initial one, then symbol 0 is counted.
+    // All leaves weigh 1: each new pair of weight 2 goes behind the nodes of weight 2 built
+    // before it, which gives back exactly the initial tree.
+    lzh::CodecState initial = codec;
+    lzh::RebuildModel();
     EXPECT_EQ(BrokenInvariant(), "");
-    EXPECT_EQ(LeafWeightOf(0), 2);
-    EXPECT_EQ(codec.weight[lzh::ROOT_NODE], 315);
+    for (int n = 0; n < lzh::NODE_COUNT; ++n) {
+        ASSERT_EQ(codec.weight[n], initial.weight[n]) << "node " << n;
+        ASSERT_EQ(codec.child[n], initial.child[n]) << "node " << n;
+    }
+    for (int n = 0; n < lzh::NODE_COUNT + lzh::SYMBOL_COUNT; ++n)
+        ASSERT_EQ(codec.parent[n], initial.parent[n]) << "link " << n;
 }
 
 // Counts that make the tree very uneven: nine symbols whose weights grow like a Fibonacci
