@@ -23,13 +23,9 @@ struct IniEntry {
     std::string section; // as read
     std::string key;     // as read
     std::string value;   // expanded
-    win::WORD setting;   // the screen-saver setting (low 16 bits of the value's number)
+    win::WORD setting;   // the screen-saver setting: the low 16 bits of the value's number,
+                         // read like the script's TotalSize (decimal or "$" hexadecimal)
 };
-
-// The number of a text: leading blanks, an optional sign, then decimal digits or "$" and
-// hexadecimal digits (either case), running to the end of the text. Anything else, a decimal
-// number outside the signed 32-bit range, or a hexadecimal one wider than 32 bits gives 0.
-win::LONG IniTextToInteger(std::string_view text);
 
 // WIN.INI is recognised by the capital letters "WIN.INI" anywhere in the file name; the
 // screen-saver keys by "SCREENSAVEACTIVE" (tested first) or "SCREENSAVETIMEOUT" anywhere in the

@@ -8,36 +8,6 @@
 
 namespace {
 
-TEST(IniValues, IntegerRule) {
-    const std::pair<const char*, win::LONG> cases[] = {
-        {"300", 300},
-        {"$12C", 300},
-        {"$12c", 300},
-        {"300s", 0},
-        {"  42", 42},
-        {"42 ", 0},
-        {"+7", 7},
-        {"-5", -5},
-        {"", 0},
-        {" ", 0},
-        {"-", 0},
-        {"$", 0},
-        {"1,000", 0},
-        {"2147483647", 2147483647},
-        {"2147483648", 0},
-        {"-2147483648", -2147483647 - 1},
-        {"-2147483649", 0},
-        {"$FFFFFFFF", -1},
-        {"$100000000", 0},
-        {"-$10", -16},
-        {"$G", 0},
-        {"0x10", 0},
-        {"99999999999999999999999", 0},
-    };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(setup::IniTextToInteger(text), expected) << text;
-}
-
 TEST(IniValues, Classification) {
     using K = setup::IniEntryKind;
     EXPECT_EQ(setup::ClassifyIniEntry(true, "ScreenSaveActive"), K::ScreenSaveActive);

@@ -1,0 +1,158 @@
+#include "setup/packages/package_merge.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/file.h"
+#include "platform/heap.h"
+#include "platform/user.h"
+#include "setup/install/dos_names.h"
+#include "setup/packages/package_format.h"
+#include "setup/shell/path_macros.h"
+#include "setup/shell/pump_messages.h"
+#include "setup/shell/session.h"
+
+namespace setup {
+
+namespace {
+
+// The merge's tables and the heap blocks behind their name entries; they hold something only
+// while MergePackageList runs.
+PackageTables PackageLists;
+win::HGLOBAL EntryBlocks[kMaxPackages][kMaxPairs][2];
+
+void ShowMessage(win::HWND dialog, const char* text, win::UINT icon) {
+    SetupSession& session = Session();
+    session.MessageText.assign(text);
+    win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
+                    win::MB_OK | icon);
+}
+
+NameEntry* AllocateEntry(win::HGLOBAL& block) {
+    block = win::GlobalAlloc(win::GMEM_FIXED, sizeof(NameEntry));
+    if (block == 0) return nullptr;
+    void* memory = win::GlobalLock(block);
+    if (memory == nullptr) return nullptr;
+    NameEntry* entry = new (memory) NameEntry;
+    ClearNameEntry(*entry);
+    return entry;
+}
+
+void FreeEntries() {
+    for (int slot = 0; slot < kMaxPackages; ++slot) {
+        for (int pair = 0; pair < kMaxPairs; ++pair) {
+            for (win::HGLOBAL& block : EntryBlocks[slot][pair]) {
+                if (block != 0) {
+                    win::GlobalUnlock(block);
+                    win::GlobalFree(block);
+                }
+                block = 0;
+            }
+            PackageLists.pictures[slot][pair] = nullptr;
+            PackageLists.sounds[slot][pair] = nullptr;
+        }
+        PumpMessages();
+    }
+}
+
+// Gives every pair slot its picture and sound entry. False when the heap could not give them
+// all; what was given is freed again.
+bool AllocateEntries() {
+    bool complete = true;
+    for (int slot = 0; slot < kMaxPackages; ++slot) {
+        PumpMessages();
+        for (int pair = 0; pair < kMaxPairs && complete; ++pair) {
+            PackageLists.pictures[slot][pair] = AllocateEntry(EntryBlocks[slot][pair][0]);
+            PackageLists.sounds[slot][pair] = AllocateEntry(EntryBlocks[slot][pair][1]);
+            complete = PackageLists.pictures[slot][pair] != nullptr &&
+                       PackageLists.sounds[slot][pair] != nullptr;
+        }
+    }
+    if (!complete) FreeEntries();
+    return complete;
+}
+
+ReadBytes ReaderOf(win::HFILE file) {
+    return [file](win::BYTE* buffer, int count) {
+        return win::_lread(file, buffer, static_cast<win::UINT>(count)) ==
+               static_cast<win::UINT>(count);
+    };
+}
+
+// Writes the merged list beside KIVO.CFG and renames it into place once it is complete. When
+// the work file cannot be created or written, KIVO.CFG stays as it was.
+void WriteMergedList(const std::string& windowsDirectory) {
+    const std::string listPath = windowsDirectory + "KIVO.CFG";
+    const std::string workPath = windowsDirectory + kMergedListWorkName;
+    PackageLists.header[kHeaderFlagOffset] = 1;
+    const win::HFILE file = win::_lcreat(workPath.c_str(), 0);
+    if (file == win::HFILE_ERROR) return;
+    const bool written = WritePackageList(
+        PackageLists,
+        [file](const win::BYTE* bytes, int count) {
+            return win::_lwrite(file, bytes, static_cast<win::UINT>(count)) ==
+                   static_cast<win::UINT>(count);
+        },
+        PumpMessages);
+    const bool closed = win::_lclose(file) == 0;
+    if (!written || !closed) {
+        win::DosDelete(DosName(workPath).c_str());
+        return;
+    }
+    win::DosDelete(DosName(listPath).c_str());
+    win::DosRename(DosName(workPath).c_str(), DosName(listPath).c_str());
+}
+
+} // namespace
+
+void ReadPackageLists(win::HWND dialog) {
+    const std::string windowsDirectory = WithBackslash(WindowsDirectory());
+    const std::string destDir(Session().DestDir.view());
+    const std::string_view rebaseDirectory = destDir;
+
+    const win::HFILE fresh = win::_lopen((windowsDirectory + "KIVO.CFG").c_str(), win::OF_READ);
+    if (fresh != win::HFILE_ERROR) {
+        win::BYTE header[kPackageHeaderSize];
+        const ReadBytes read = ReaderOf(fresh);
+        if (read(header, kPackageHeaderSize)) {
+            std::copy(header, header + kPackageHeaderSize, PackageLists.header);
+            // The count becomes what could be read: at most 40, and no package after a fault.
+            const PackageReadResult result = ReadPackages(
+                PackageLists, 0, header[kHeaderCountOffset], read, &rebaseDirectory, PumpMessages);
+            PackageLists.header[kHeaderCountOffset] = static_cast<win::BYTE>(result.packagesRead);
+        }
+        win::_lclose(fresh);
+    }
+
+    const win::HFILE previous = win::_lopen((windowsDirectory + "KIVO.CFB").c_str(), win::OF_READ);
+    if (previous == win::HFILE_ERROR) return;
+    const ReadBytes read = ReaderOf(previous);
+    win::BYTE header[kPackageHeaderSize];
+    const int announced = read(header, kPackageHeaderSize) ? header[kHeaderCountOffset] : 0;
+    const int freshCount = PackageLists.header[kHeaderCountOffset];
+    const PackageReadResult result =
+        ReadPackages(PackageLists, freshCount, announced, read, nullptr, PumpMessages);
+    win::_lclose(previous);
+    PackageLists.header[kHeaderCountOffset] =
+        static_cast<win::BYTE>(freshCount + result.packagesRead);
+    ShowMessage(dialog,
+                freshCount + announced > kMaxPackages ? kPackagesDroppedText : kPackagesAddedText,
+                win::MB_ICONINFORMATION);
+}
+
+void MergePackageList(win::HWND dialog) {
+    ClearPackageTables(PackageLists);
+    PumpMessages();
+    if (win::GlobalCompact(kNameTablesMemory) < kNameTablesMemory || !AllocateEntries()) {
+        ShowMessage(dialog, kNotEnoughMemoryText, win::MB_ICONEXCLAMATION);
+        return;
+    }
+    ReadPackageLists(dialog);
+    WriteMergedList(WithBackslash(WindowsDirectory()));
+    FreeEntries();
+}
+
+} // namespace setup
