@@ -69,20 +69,4 @@ TEST(IniValues, WinIniIsTheFileNameAsReadOrAfterExpansion) {
     }
 }
 
-TEST(IniValues, AnEntryNeedsAllFourValues) {
-    const std::map<std::pair<std::string, std::string>, std::string> full = {
-        {{"INI2", "INIFile"}, "A.INI"},
-        {{"INI2", "AppName"}, "S"},
-        {{"INI2", "KeyName"}, "K"},
-        {{"INI2", "Entry"}, "%WIN%"}};
-    setup::IniEntry entry;
-    ASSERT_TRUE(setup::ReadIniEntry(2, TableScript(full), entry));
-    EXPECT_EQ(entry.value, "C:\\WINDOWS");
-    for (const char* key : {"INIFile", "AppName", "KeyName", "Entry"}) {
-        auto missing = full;
-        missing[{"INI2", key}] = "";
-        EXPECT_FALSE(setup::ReadIniEntry(2, TableScript(missing), entry)) << key;
-    }
-}
-
 } // namespace

@@ -99,10 +99,12 @@ std::vector<GroupsCase> Cases() {
         {"two groups sharing the icon sections", kTwoGroups, both, 2},
         {"last group without caption", lastUnnamed, lastUnnamedCommands, 2},
         {"no groups", "[Requirements]\nNumFiles=3\n", {"[ShowGroup(,1)]"}, 0},
-        {"a group without icons",
-         "[Requirements]\nNumGroups=1\n[Group1]\nGroupCaption=G\nGroupFile=G.GRP\n",
-         {"[ShowGroup(G,1)]"},
-         1},
+        {"a negative count", "[Requirements]\nNumGroups=-2\n", {"[ShowGroup(,1)]"}, -2},
+        {"a group without icons, a group without file",
+         "[Requirements]\nNumGroups=2\n[Group1]\nGroupCaption=G\nGroupFile=G.GRP\n"
+         "[Group2]\nGroupCaption=H\nNumIcons=1\n[Icon1]\nCaption=A\nCommandLine=A.EXE\n",
+         {"[ShowGroup(H,1)]"},
+         2},
         {"an icon without caption, a caption with a comma",
          "[Requirements]\nNumGroups=1\n[Group1]\nGroupCaption=G\nGroupFile=G.GRP\nNumIcons=2\n"
          "[Icon1]\nCommandLine=A.EXE\n[Icon2]\nCaption=Kivo, the show\nCommandLine=B.EXE\n",
