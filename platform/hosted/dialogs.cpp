@@ -159,9 +159,9 @@ int DialogBox(HINSTANCE, const char* templateName, HWND owner, DLGPROC dialogPro
     const hosted::DialogTemplate dlg = *found; // the registry may change while the dialog runs
     hosted::DialogBaseUnits base = hosted::BaseUnitsOf(dlg);
     DWORD style = (dlg.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    RECT client = hosted::ClientAreaWithin(style, 0, 0);
-    int width = hosted::DialogUnitsToPixelsX(dlg.width, base) + client.left - client.right;
-    int height = hosted::DialogUnitsToPixelsY(dlg.height, base) + client.top - client.bottom;
+    RECT edges = hosted::NonClientThickness(style);
+    int width = hosted::DialogUnitsToPixelsX(dlg.width, base) + edges.left + edges.right;
+    int height = hosted::DialogUnitsToPixelsY(dlg.height, base) + edges.top + edges.bottom;
     // The position counts from the top-left corner of the owner's client area.
     int x = hosted::DialogUnitsToPixelsX(dlg.x, base);
     int y = hosted::DialogUnitsToPixelsY(dlg.y, base);

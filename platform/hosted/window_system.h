@@ -58,6 +58,9 @@ win::RECT ScreenRect(const Window& window);
 win::RECT ScreenClientRect(const Window& window);
 // The client rectangle relative to the outer rectangle's top-left corner.
 win::RECT ClientAreaWithin(win::DWORD style, int width, int height);
+// The thickness of the frame and caption on each side: left, top (caption included), right,
+// bottom.
+win::RECT NonClientThickness(win::DWORD style);
 
 // True when the window and all its ancestors are visible.
 bool IsShown(const Window& window);

@@ -148,7 +148,7 @@ void BringToTop(win::HWND handle) {
         InvalidateWindowTree(handle, true);
 }
 
-win::RECT ClientAreaWithin(win::DWORD style, int width, int height) {
+win::RECT NonClientThickness(win::DWORD style) {
     bool caption = (style & win::WS_CAPTION) == win::WS_CAPTION;
     int frame = 0;
     if ((style & win::WS_THICKFRAME) != 0)
@@ -161,7 +161,12 @@ win::RECT ClientAreaWithin(win::DWORD style, int width, int height) {
         frame = kDialogFrame;
     else if ((style & win::WS_BORDER) != 0)
         frame = 1;
-    win::RECT client{frame, frame + (caption ? kCaptionHeight : 0), width - frame, height - frame};
+    return {frame, frame + (caption ? kCaptionHeight : 0), frame, frame};
+}
+
+win::RECT ClientAreaWithin(win::DWORD style, int width, int height) {
+    win::RECT edges = NonClientThickness(style);
+    win::RECT client{edges.left, edges.top, width - edges.right, height - edges.bottom};
     if (client.right < client.left) client.right = client.left;
     if (client.bottom < client.top) client.bottom = client.top;
     return client;
@@ -307,8 +312,7 @@ BOOL ShowWindow(HWND handle, int command) {
     }
     if (command == SW_SHOWMAXIMIZED && w->parent == nullptr) {
         if ((w->style & WS_MAXIMIZE) == 0) w->restoreRect = w->rect;
-        RECT frame = hosted::ClientAreaWithin(w->style, 0, 0);
-        int border = frame.left;
+        int border = hosted::NonClientThickness(w->style).left;
         w->rect = {-border, -border, hosted::ScreenWidth() + border,
                    hosted::ScreenHeight() + border};
         w->style |= WS_MAXIMIZE;
