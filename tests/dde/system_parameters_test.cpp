@@ -1,0 +1,82 @@
+// SystemParametersInfo for the screen saver: the live values and their record in WIN.INI.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/hosted/system_parameters.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "tests/support/virtual_pc.h"
+
+namespace {
+
+using namespace win;
+
+class SystemParametersTest : public test_support::VirtualPcTest {
+  protected:
+    void SetUp() override { hosted::ResetScreenSaverSettings(); }
+    void TearDown() override { hosted::ResetScreenSaverSettings(); }
+
+    static std::string WinIni(const char* key) {
+        char value[64] = {};
+        GetProfileString("windows", key, "(none)", value, sizeof value);
+        return value;
+    }
+};
+
+TEST_F(SystemParametersTest, ScreenSaverSettingsTakeEffectAndGoToWinIni) {
+    pc.WriteFile("C:\\WINDOWS\\WIN.INI", "[windows]\r\nScreenSaveActive=0\r\nBeep=yes\r\n");
+    constexpr UINT flags = SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE;
+    struct Case {
+        UINT action;
+        UINT value;
+        const char* key;
+        const char* written;
+    } cases[] = {
+        {SPI_SETSCREENSAVEACTIVE, 1, "ScreenSaveActive", "1"},
+        {SPI_SETSCREENSAVETIMEOUT, 300, "ScreenSaveTimeOut", "300"},
+        {SPI_SETSCREENSAVEACTIVE, 0, "ScreenSaveActive", "0"},
+        {SPI_SETSCREENSAVEACTIVE, 7, "ScreenSaveActive", "1"},
+        {SPI_SETSCREENSAVETIMEOUT, 65535, "ScreenSaveTimeOut", "65535"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SystemParametersInfo(c.action, c.value, nullptr, flags), TRUE) << c.key;
+        EXPECT_EQ(WinIni(c.key), c.written) << c.key << " " << c.value;
+    }
+    const hosted::ScreenSaverSettings& live = hosted::LiveScreenSaverSettings();
+    EXPECT_EQ(live.active, std::optional<bool>(true));
+    EXPECT_EQ(live.timeOutSeconds, std::optional<UINT>(65535));
+    EXPECT_EQ(live.winIniChangeNotices, 5);
+    // The rest of the section stays.
+    EXPECT_EQ(WinIni("Beep"), "yes");
+}
+
+TEST_F(SystemParametersTest, WithoutUpdateIniFileOnlyTheLiveValueChanges) {
+    EXPECT_EQ(SystemParametersInfo(SPI_SETSCREENSAVETIMEOUT, 60, nullptr, 0), TRUE);
+    EXPECT_EQ(SystemParametersInfo(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_SENDWININICHANGE),
+              TRUE);
+    EXPECT_EQ(hosted::LiveScreenSaverSettings().timeOutSeconds, std::optional<UINT>(60));
+    EXPECT_EQ(hosted::LiveScreenSaverSettings().active, std::optional<bool>(true));
+    EXPECT_EQ(WinIni("ScreenSaveTimeOut"), "(none)");
+    EXPECT_EQ(WinIni("ScreenSaveActive"), "(none)");
+}
+
+TEST_F(SystemParametersTest, OtherActionsAreRefusedAndChangeNothing) {
+    const UINT others[] = {0, 14, 16, 20, 0xFFFF};
+    for (UINT action : others)
+        EXPECT_EQ(SystemParametersInfo(action, 1, nullptr, SPIF_UPDATEINIFILE), FALSE) << action;
+    const hosted::ScreenSaverSettings& live = hosted::LiveScreenSaverSettings();
+    EXPECT_FALSE(live.active.has_value());
+    EXPECT_FALSE(live.timeOutSeconds.has_value());
+    EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\WIN.INI"));
+}
+
+TEST_F(SystemParametersTest, UnwritableWinIniIsReported) {
+    // A folder in WIN.INI's place: the setting takes effect but cannot be recorded.
+    pc.MakeFolder("C:\\WINDOWS\\WIN.INI");
+    EXPECT_EQ(SystemParametersInfo(SPI_SETSCREENSAVETIMEOUT, 120, nullptr, SPIF_UPDATEINIFILE),
+              FALSE);
+    EXPECT_EQ(hosted::LiveScreenSaverSettings().timeOutSeconds, std::optional<UINT>(120));
+}
+
+} // namespace
