@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/shell/script.h"
+#include "setup/shell/session.h"
+#include "tests/support/virtual_pc.h"
+
+namespace {
+
+class ScriptReadingTest : public test_support::VirtualPcTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(pc.Started());
+        setup::CreateSession();
+        setup::Session().ScriptPath.assign("A:\\SETUP.INI");
+    }
+    void TearDown() override { setup::ReleaseSession(); }
+
+    static std::string Text(const std::string& section, const std::string& key, int capacity,
+                            int* count = nullptr) {
+        std::string value = "left over";
+        int obtained = setup::ReadScriptText(section, key, capacity, value);
+        EXPECT_EQ(static_cast<std::size_t>(obtained), value.size());
+        if (count != nullptr) *count = obtained;
+        return value;
+    }
+};
+
+TEST_F(ScriptReadingTest, AScriptWithoutRequirementsGivesZeroAndEmptyValues) {
+    pc.WriteFile("A:\\SETUP.INI", "[Files]\r\nFile1=README.TXT\r\n");
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumGroups"), 0);
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 0);
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumINI"), 0);
+    int count = -1;
+    EXPECT_EQ(Text("Requirements", "DefaultPath", 254, &count), "");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Text("Requirements", "Caption", 127), "");
+    EXPECT_EQ(setup::ScriptTextToLong(Text("Requirements", "TotalSize", 11)), 0);
+    // The other sections are still read.
+    EXPECT_EQ(Text("Files", "File1", 14), "README.TXT");
+}
+
+TEST_F(ScriptReadingTest, AMissingScriptReadsAsEmpty) {
+    setup::Session().ScriptPath.assign("A:\\NOSUCH.INI");
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumGroups"), 0);
+    EXPECT_EQ(Text("Requirements", "Caption", 127), "");
+}
+
+TEST_F(ScriptReadingTest, ValuesAreCutToTheirCapacityAndNumbersAreSigned16Bit) {
+    pc.WriteFile("A:\\SETUP.INI", "[Requirements]\r\nDefaultPath=\r\nTotalSize=123456789012\r\n"
+                                  "NumGroups=-1\r\nNumFiles=70000\r\n"
+                                  "[Group1]\r\nGroupCaption=" +
+                                      std::string(300, 'G') + "\r\n");
+    int count = -1;
+    EXPECT_EQ(Text("Requirements", "DefaultPath", 254, &count), "");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Text("Group1", "GroupCaption", 254), std::string(254, 'G'));
+    // Read as 11 characters, the number no longer fits in 32 bits.
+    EXPECT_EQ(Text("Requirements", "TotalSize", 11), "12345678901");
+    EXPECT_EQ(setup::ScriptTextToLong(Text("Requirements", "TotalSize", 11)), 0);
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumGroups"), -1);
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 70000 - 65536);
+}
+
+TEST_F(ScriptReadingTest, SectionAndKeyNamesIgnoreCaseAndTheCurrentScriptIsRead) {
+    pc.WriteFile("A:\\SETUP.INI", "[requirements]\r\nnumfiles=3\r\n");
+    pc.WriteFile("C:\\KIVO\\SETUP.INI", "[Requirements]\r\nNumFiles=5\r\n");
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 3);
+    setup::Session().ScriptPath.assign("C:\\KIVO\\SETUP.INI");
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 5);
+}
+
+} // namespace
