@@ -32,8 +32,8 @@ bool IsReadOnly(const std::string& hostPath) {
 }
 
 // Opens hostPath and registers the handle, unless another handle's sharing mode forbids it.
-win::WORD OpenResolved(const std::string& hostPath, int flags, int access, int sharing,
-                       mode_t permissions, win::HFILE* handle) {
+win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, int access,
+                       int sharing, mode_t permissions, win::HFILE* handle) {
     int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, permissions);
     if (fd < 0) return hosted::DosErrorFromErrno(errno);
     struct stat info {};
@@ -44,6 +44,12 @@ win::WORD OpenResolved(const std::string& hostPath, int flags, int access, int s
     if (!hosted::SharingAllows(fd, access, sharing)) {
         ::close(fd);
         return win::DOS_SHARING_VIOLATION;
+    }
+    // Truncate only once no other handle's sharing mode forbids it.
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        int error = errno;
+        ::close(fd);
+        return hosted::DosErrorFromErrno(error);
     }
     *handle = hosted::AddOpenFile(fd, hostPath, access, sharing);
     return win::DOS_OK;
@@ -67,7 +73,7 @@ WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
                                                : O_RDONLY;
     // Opening only for writing must not truncate or create: the host open does neither.
     // A file that the host refuses to read is reported as DOS does, with 5.
-    return OpenResolved(resolved.hostPath, flags, access, mode & 0x70, 0, handle);
+    return OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle);
 }
 
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
@@ -80,7 +86,7 @@ WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
         return resolved.error;
     }
     if ((attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) != 0) return DOS_ACCESS_DENIED;
-    WORD error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT | O_TRUNC, DOS_OPEN_READWRITE, 0,
+    WORD error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT, true, DOS_OPEN_READWRITE, 0,
                               0666, handle);
     if (error != DOS_OK) return error;
     // The file gets exactly the attributes asked for, also when it existed with others.

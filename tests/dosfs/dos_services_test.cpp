@@ -1,0 +1,255 @@
+// The DOS file services of the hosted platform: error codes, find first, open and create
+// rules, rename, directories, file stamps and disk space.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "drive_fixture.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+
+namespace {
+
+using dosfs_test::DriveTest;
+
+class DosServices : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        WriteHostFile("C/setup.ini", "script");
+        WriteHostFile("C/WINDOWS/WIN.INI", "win");
+        WriteHostFile("C/READ.ME", "read only");
+        ASSERT_EQ(win::DosSetAttributes("C:\\READ.ME", win::DOS_ATTR_READONLY), 0);
+    }
+    static win::WORD Open(const char* name, int mode) {
+        win::HFILE file = win::HFILE_ERROR;
+        win::WORD error = win::DosOpen(name, static_cast<win::BYTE>(mode), &file);
+        if (error == 0) win::_lclose(file);
+        return error;
+    }
+    static win::WORD Create(const char* name) {
+        win::HFILE file = win::HFILE_ERROR;
+        win::WORD error = win::DosCreate(name, 0, &file);
+        if (error == 0) win::_lclose(file);
+        return error;
+    }
+};
+
+TEST_F(DosServices, ErrorCodesAreThoseOfDos) {
+    struct Case {
+        const char* service;
+        win::WORD (*call)(const char*);
+        const char* name;
+        win::WORD error;
+    } cases[] = {
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\SETUP.INI", 0},
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\MISSING.TXT", 2},
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\NODIR\\SETUP.INI", 3},
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\SETUP.INI\\X", 3},
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\WINDOWS", 5},
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\*.INI", 2},
+        {"open", [](const char* n) { return Open(n, 0); }, "Q:\\SETUP.INI", 3},
+        {"open", [](const char* n) { return Open(n, 0); }, "C:\\READ.ME", 0},
+        {"open for writing", [](const char* n) { return Open(n, 1); }, "C:\\READ.ME", 5},
+        {"open for both", [](const char* n) { return Open(n, 2); }, "C:\\READ.ME", 5},
+        {"open for writing", [](const char* n) { return Open(n, 1); }, "C:\\SETUP.INI", 0},
+        {"create", Create, "C:\\NEW.TXT", 0},
+        {"create", Create, "C:\\SETUP.INI", 0},
+        {"create", Create, "C:\\READ.ME", 5},
+        {"create", Create, "C:\\WINDOWS", 5},
+        {"create", Create, "C:\\NODIR\\NEW.TXT", 3},
+        {"create", Create, "C:\\N*W.TXT", 3},
+        {"delete", win::DosDelete, "C:\\MISSING.TXT", 2},
+        {"delete", win::DosDelete, "C:\\NODIR\\X", 3},
+        {"delete", win::DosDelete, "C:\\READ.ME", 5},
+        {"delete", win::DosDelete, "C:\\WINDOWS", 5},
+        {"delete", win::DosDelete, "C:\\NEW.TXT", 0},
+        {"make directory", win::DosMakeDirectory, "C:\\KIVO", 0},
+        {"make directory", win::DosMakeDirectory, "C:\\KIVO", 5},
+        {"make directory", win::DosMakeDirectory, "C:\\kivo", 5},
+        {"make directory", win::DosMakeDirectory, "C:\\SETUP.INI", 5},
+        {"make directory", win::DosMakeDirectory, "C:\\", 5},
+        {"make directory", win::DosMakeDirectory, "C:", 5},
+        {"make directory", win::DosMakeDirectory, "C:\\NODIR\\DATA", 3},
+        {"make directory", win::DosMakeDirectory, "C:\\KIVO\\DATA", 0},
+        {"make directory", win::DosMakeDirectory, "Q:\\KIVO", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.service) + " " + c.name);
+        EXPECT_EQ(c.call(c.name), c.error);
+    }
+    EXPECT_TRUE(HostExists("C/KIVO/DATA"));
+    EXPECT_EQ(ReadHostFile("C/READ.ME"), "read only");
+}
+
+TEST_F(DosServices, CreateTruncatesAndWritesTheAttributesAskedFor) {
+    win::HFILE file = win::HFILE_ERROR;
+    ASSERT_EQ(win::DosCreate("C:\\setup.INI", win::DOS_ATTR_READONLY, &file), 0);
+    EXPECT_EQ(win::_hwrite(file, "new", 3), 3); // the new handle writes, read-only or not
+    win::_lclose(file);
+    EXPECT_EQ(ReadHostFile("C/setup.ini"), "new");
+    EXPECT_FALSE(HostExists("C/setup.INI"));
+    win::WORD attributes = 0;
+    ASSERT_EQ(win::DosGetAttributes("C:\\SETUP.INI", &attributes), 0);
+    EXPECT_EQ(attributes, win::DOS_ATTR_READONLY);
+}
+
+TEST_F(DosServices, RenameNeverReplaces) {
+    EXPECT_EQ(win::DosRename("C:\\SETUP.INI", "C:\\WINDOWS\\WIN.INI"), win::DOS_ACCESS_DENIED);
+    EXPECT_EQ(win::DosRename("C:\\SETUP.INI", "C:\\windows\\win.ini"), win::DOS_ACCESS_DENIED);
+    EXPECT_EQ(ReadHostFile("C/WINDOWS/WIN.INI"), "win");
+    EXPECT_EQ(win::DosRename("C:\\MISSING", "C:\\OTHER"), win::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(win::DosRename("C:\\SETUP.INI", "C:\\NODIR\\X"), win::DOS_PATH_NOT_FOUND);
+    MakeHostFolder("A");
+    ASSERT_TRUE(hosted::MapDrive('A', Host("A")));
+    EXPECT_EQ(win::DosRename("C:\\SETUP.INI", "A:\\SETUP.INI"), win::DOS_NOT_SAME_DEVICE);
+    ASSERT_EQ(win::DosRename("C:\\SETUP.INI", "C:\\WINDOWS\\Setup.Bak"), 0);
+    EXPECT_EQ(ReadHostFile("C/WINDOWS/Setup.Bak"), "script");
+    EXPECT_FALSE(HostExists("C/setup.ini"));
+    ASSERT_EQ(win::DosRename("C:\\WINDOWS", "C:\\WIN31"), 0); // directories too
+    EXPECT_TRUE(HostExists("C/WIN31/WIN.INI"));
+}
+
+TEST_F(DosServices, FindFirstFiltersByAttributesAndTakesTheFirstMatch) {
+    WriteHostFile("C/B.BAT", std::string(300, 'b'));
+    WriteHostFile("C/a.bat", std::string(100, 'a'));
+    WriteHostFile("C/HIDDEN.BAT", "h");
+    WriteHostFile("C/SYS.BAT", "s");
+    MakeHostFolder("C/DIR.BAT");
+    ASSERT_EQ(win::DosSetAttributes("C:\\HIDDEN.BAT", win::DOS_ATTR_HIDDEN), 0);
+    ASSERT_EQ(win::DosSetAttributes("C:\\SYS.BAT", win::DOS_ATTR_SYSTEM), 0);
+    struct Case {
+        const char* pattern;
+        win::WORD search;
+        win::WORD error;
+        const char* first;
+    } cases[] = {
+        {"C:\\*.BAT", 0, 0, "B.BAT"}, // byte order of the host names: "B" before "a"
+        {"C:\\A.BAT", 0, 0, "a.bat"},
+        {"C:\\?.BAT", 0, 0, "B.BAT"},
+        {"C:\\H*.BAT", 0, 18, ""},
+        {"C:\\H*.BAT", win::DOS_ATTR_HIDDEN, 0, "HIDDEN.BAT"},
+        {"C:\\S*.BAT", 0, 18, ""},
+        {"C:\\S*.BAT", win::DOS_ATTR_SYSTEM, 0, "SYS.BAT"},
+        {"C:\\D*.*", 0, 18, ""},
+        {"C:\\D*.*", win::DOS_ATTR_DIRECTORY, 0, "DIR.BAT"},
+        {"C:\\DIR.BAT", win::DOS_ATTR_DIRECTORY, 0, "DIR.BAT"},
+        {"C:\\READ.ME", 0, 0, "READ.ME"},
+        {"C:\\*.*", win::DOS_ATTR_VOLUME, 18, ""},
+        {"C:\\*.XYZ", 0, 18, ""},
+        {"C:\\NODIR\\*.*", 0, 3, ""},
+        {"C:\\WINDOWS\\", 0, 18, ""},
+        {"C:\\WINDOWS\\*.*", 0, 0, "WIN.INI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        win::DosFindData found{};
+        EXPECT_EQ(win::DosFindFirst(c.pattern, c.search, &found), c.error);
+        EXPECT_STREQ(found.longName, c.first);
+    }
+    win::DosFindData found{};
+    ASSERT_EQ(win::DosFindFirst("C:\\A*.BAT", 0, &found), 0);
+    EXPECT_EQ(found.size, 100u);
+    EXPECT_EQ(found.attributes, 0);
+    EXPECT_STREQ(found.name, "a.bat");
+}
+
+TEST_F(DosServices, FindFirstShowsLongNamesWholeAndTheStamp) {
+    WriteHostFile("C/A Long File Name.text", "x");
+    win::HFILE file = win::HFILE_ERROR;
+    ASSERT_EQ(win::DosOpen("C:\\A LONG FILE NAME.TEXT", 0, &file), 0);
+    win::WORD date = (15 << 9) | (6 << 5) | 15, time = (23 << 11) | (58 << 5) | 29;
+    ASSERT_EQ(win::DosSetFileTime(file, date, time), 0);
+    win::_lclose(file);
+    win::DosFindData found{};
+    ASSERT_EQ(win::DosFindFirst("C:\\A*.TEXT", 0, &found), 0);
+    EXPECT_STREQ(found.longName, "A Long File Name.text");
+    EXPECT_STREQ(found.name, "A Long File ");
+    EXPECT_EQ(found.date, date);
+    EXPECT_EQ(found.time, time);
+}
+
+TEST_F(DosServices, FileStampsHaveTwoSecondSteps) {
+    win::HFILE source = win::HFILE_ERROR, target = win::HFILE_ERROR;
+    ASSERT_EQ(win::DosOpen("C:\\SETUP.INI", 0, &source), 0);
+    ASSERT_EQ(win::DosOpen("C:\\WINDOWS\\WIN.INI", 0x20, &target), 0);
+    struct Stamp {
+        int year, month, day, hour, minute, second;
+    } stamps[] = {
+        {1980, 1, 1, 0, 0, 0},
+        {1995, 6, 15, 23, 58, 58},
+        {2000, 2, 29, 12, 30, 31},
+        {2024, 12, 31, 7, 5, 2},
+    };
+    for (const auto& s : stamps) {
+        SCOPED_TRACE(s.year);
+        auto date = static_cast<win::WORD>(((s.year - 1980) << 9) | (s.month << 5) | s.day);
+        auto time = static_cast<win::WORD>((s.hour << 11) | (s.minute << 5) | (s.second / 2));
+        ASSERT_EQ(win::DosSetFileTime(source, date, time), 0);
+        win::WORD gotDate = 0, gotTime = 0;
+        ASSERT_EQ(win::DosGetFileTime(source, &gotDate, &gotTime), 0);
+        EXPECT_EQ(gotDate, date);
+        EXPECT_EQ(gotTime, time);
+        // Through a handle that is open only for reading, as the copier stamps a target.
+        ASSERT_EQ(win::DosSetFileTime(target, gotDate, gotTime), 0);
+        ASSERT_EQ(win::DosGetFileTime(target, &gotDate, &gotTime), 0);
+        EXPECT_EQ(gotDate, date);
+        EXPECT_EQ(gotTime, time);
+    }
+    win::_lclose(target);
+    win::_lclose(source);
+    win::WORD date = 0, time = 0;
+    EXPECT_EQ(win::DosGetFileTime(source, &date, &time), win::DOS_INVALID_HANDLE);
+    EXPECT_EQ(win::DosSetFileTime(source, 0x21, 0), win::DOS_INVALID_HANDLE);
+}
+
+TEST_F(DosServices, SharingModesKeepOtherHandlesOut) {
+    struct Case {
+        int first;
+        int second;
+        win::WORD error;
+    } cases[] = {
+        {win::OF_READ | win::OF_SHARE_EXCLUSIVE, win::OF_READ, 32},
+        {win::OF_READ | win::OF_SHARE_DENY_WRITE, win::OF_READ, 0},
+        {win::OF_READ | win::OF_SHARE_DENY_WRITE, win::OF_WRITE, 32},
+        {win::OF_READ | win::OF_SHARE_DENY_READ, win::OF_READ, 32},
+        {win::OF_READ | win::OF_SHARE_DENY_READ, win::OF_WRITE, 0},
+        {win::OF_READWRITE, win::OF_READ | win::OF_SHARE_DENY_WRITE, 32},
+        {win::OF_READ, win::OF_READ | win::OF_SHARE_DENY_WRITE, 0},
+        {win::OF_READ | win::OF_SHARE_DENY_NONE, win::OF_READWRITE, 0},
+        {win::OF_READ, win::OF_READWRITE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        win::HFILE first = win::HFILE_ERROR;
+        ASSERT_EQ(win::DosOpen("C:\\SETUP.INI", static_cast<win::BYTE>(c.first), &first), 0);
+        EXPECT_EQ(Open("c:\\setup.ini", c.second), c.error);
+        win::_lclose(first);
+        EXPECT_EQ(Open("C:\\SETUP.INI", c.second), 0);
+    }
+    win::HFILE locked = win::HFILE_ERROR;
+    ASSERT_EQ(win::DosOpen("C:\\SETUP.INI", win::OF_READ | win::OF_SHARE_DENY_WRITE, &locked), 0);
+    EXPECT_EQ(Create("C:\\SETUP.INI"), 32);
+    win::_lclose(locked);
+    EXPECT_EQ(ReadHostFile("C/setup.ini"), "script");
+}
+
+TEST_F(DosServices, DiskSpaceComesFromTheHostFileSystem) {
+    win::DosDiskSpace space{};
+    ASSERT_EQ(win::DosGetDiskFreeSpace(3, &space), 0);
+    EXPECT_EQ(space.bytesPerSector, 512u);
+    EXPECT_GE(space.sectorsPerCluster, 1u);
+    EXPECT_GT(space.totalClusters, 0u);
+    EXPECT_LE(space.availableClusters, space.totalClusters);
+    win::DosDiskSpace current{};
+    ASSERT_EQ(win::DosGetDiskFreeSpace(0, &current), 0); // C: is the current drive
+    EXPECT_EQ(current.totalClusters, space.totalClusters);
+    EXPECT_EQ(win::DosGetDiskFreeSpace(1, &space), win::DOS_INVALID_DRIVE);
+    EXPECT_EQ(win::DosGetDiskFreeSpace(27, &space), win::DOS_INVALID_DRIVE);
+    EXPECT_EQ(win::DosGetDiskFreeSpace(91, &space), win::DOS_INVALID_DRIVE);
+    hosted::UnmapAllDrives();
+    EXPECT_EQ(win::DosGetDiskFreeSpace(26, &space), 0); // the host as drive Z:
+    EXPECT_EQ(win::DosGetDiskFreeSpace(3, &space), win::DOS_INVALID_DRIVE);
+}
+
+} // namespace
