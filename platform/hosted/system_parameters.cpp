@@ -6,11 +6,15 @@
 // and ScreenSaveTimeOut (the seconds in decimal), written through WriteProfileString and
 // flushed. The result is TRUE, or FALSE for any other action and when WIN.INI cannot be written.
 //
+// SPIF_SENDWININICHANGE sends WM_WININICHANGE, naming the section "windows", to every top-level
+// window once the value is recorded.
+//
 // Where the host differs: no screen saver runs; the live values are kept for the front ends and
-// tests (hosted::LiveScreenSaverSettings). SPIF_SENDWININICHANGE is counted there.
+// tests (hosted::LiveScreenSaverSettings), which also count the change notices.
 #include <string>
 
 #include "platform/hosted/system_parameters.h"
+#include "platform/hosted/window_system.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -62,7 +66,12 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* /*pvParam*/, UINT win
         return FALSE;
     }
     bool recorded = (winIni & SPIF_UPDATEINIFILE) == 0 || RecordInWinIni(key, value);
-    if ((winIni & SPIF_SENDWININICHANGE) != 0) Live().winIniChangeNotices += 1;
+    if ((winIni & SPIF_SENDWININICHANGE) != 0) {
+        Live().winIniChangeNotices += 1;
+        static const char section[] = "windows";
+        for (HWND window : hosted::TopLevelWindows())
+            SendMessage(window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(section));
+    }
     return recorded ? TRUE : FALSE;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/hosted/system_parameters.h"
 #include "platform/kernel.h"
@@ -11,6 +12,18 @@
 namespace {
 
 using namespace win;
+
+struct Notice {
+    HWND window;
+    std::string section;
+};
+std::vector<Notice> notices;
+
+LRESULT NoticeRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WININICHANGE)
+        notices.push_back({window, reinterpret_cast<const char*>(lParam)});
+    return DefWindowProc(window, message, wParam, lParam);
+}
 
 class SystemParametersTest : public test_support::VirtualPcTest {
   protected:
@@ -77,6 +90,37 @@ TEST_F(SystemParametersTest, UnwritableWinIniIsReported) {
     EXPECT_EQ(SystemParametersInfo(SPI_SETSCREENSAVETIMEOUT, 120, nullptr, SPIF_UPDATEINIFILE),
               FALSE);
     EXPECT_EQ(hosted::LiveScreenSaverSettings().timeOutSeconds, std::optional<UINT>(120));
+}
+
+TEST_F(SystemParametersTest, ChangeNoticeGoesToEveryTopLevelWindow) {
+    notices.clear();
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = NoticeRecorder;
+    windowClass.lpszClassName = "NoticeRecorder";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND first = CreateWindow("NoticeRecorder", "First", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                              nullptr, nullptr, 0, nullptr);
+    HWND second = CreateWindow("NoticeRecorder", "Second", WS_POPUP, 10, 10, 100, 50, nullptr,
+                               nullptr, 0, nullptr);
+    HWND child =
+        CreateWindow("NoticeRecorder", "", WS_CHILD, 0, 0, 10, 10, first, nullptr, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(child, nullptr);
+
+    EXPECT_EQ(SystemParametersInfo(SPI_SETSCREENSAVEACTIVE, 1, nullptr, SPIF_UPDATEINIFILE), TRUE);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(SystemParametersInfo(SPI_SETSCREENSAVETIMEOUT, 60, nullptr,
+                                   SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE),
+              TRUE);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[0].window, notices[1].window);
+    for (const Notice& notice : notices) {
+        EXPECT_TRUE(notice.window == first || notice.window == second);
+        EXPECT_EQ(notice.section, "windows");
+    }
+    DestroyWindow(second);
+    DestroyWindow(first);
 }
 
 } // namespace
