@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/hosted/frontend.h"
 #include "platform/hosted/scripted.h"
 #include "platform/hosted/window_system.h"
 
@@ -24,6 +25,7 @@ Transcript& Record() {
 }
 
 void Append(const std::string& line) {
+    CurrentFrontEnd(); // chosen first: choosing the scripted one starts a fresh transcript
     Record().lines.push_back(line);
     if (Record().file) {
         *Record().file << line << '\n';

@@ -1,11 +1,14 @@
 // A hosted program with a main window, one dialog and a message box, for driving a front end
 // from outside (a terminal, an answers file). When it ends it writes what the user entered to
-// the file named by PROBE_RESULT: one line "source|destination|answer|dialog result".
+// the file named by PROBE_RESULT: one line "source|destination|answer|dialog result". With
+// PROBE_SCREENSHOT set, Start first saves the screen there as a PNG picture. The dialog paints
+// a blue backdrop of 64 bands onto the main window whenever it paints itself.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/gdi.h"
+#include "platform/hosted/framebuffer.h"
 #include "platform/hosted/launcher.h"
 #include "platform/user.h"
 
@@ -17,6 +20,23 @@ std::string source, dest;
 int answer = 0;
 int dialogResult = 0;
 bool opened = false;
+HWND mainWindow = nullptr;
+
+void PaintBackdrop(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    int band = client.bottom / 64;
+    HDC dc = GetDC(window);
+    for (int k = 1; k <= 64; ++k) {
+        RECT r{0, (k - 1) * band, client.right, k * band};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, static_cast<BYTE>(259 - 4 * k)));
+        HGDIOBJ previous = SelectObject(dc, brush);
+        FillRect(dc, &r, brush);
+        SelectObject(dc, previous);
+        DeleteObject(brush);
+    }
+    ReleaseDC(window, dc);
+}
 
 void Take(HWND dialog, int id, std::string* entry) {
     if (SendDlgItemMessage(dialog, id, EM_GETMODIFY, 0, 0) > 0) {
@@ -36,6 +56,10 @@ BOOL ProbeDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemText(dialog, 1001, dest.c_str());
         return TRUE;
     }
+    if (message == WM_PAINT) {
+        PaintBackdrop(mainWindow);
+        return FALSE;
+    }
     if (message != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
     case 1000:
@@ -45,6 +69,11 @@ BOOL ProbeDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         Take(dialog, 1001, &dest);
         return TRUE;
     case 100: {
+        if (const char* shot = std::getenv("PROBE_SCREENSHOT"); shot != nullptr && *shot != '\0') {
+            std::string error;
+            if (!hosted::SaveFramebufferPng(shot, &error))
+                std::fprintf(stderr, "%s\n", error.c_str());
+        }
         std::string question = "Install into " + dest + "?";
         answer = MessageBox(dialog, question.c_str(), "Probe", MB_YESNO | MB_ICONQUESTION);
         SetDlgItemInt(dialog, 1005, 100, FALSE);
@@ -61,7 +90,9 @@ BOOL ProbeDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 LRESULT MainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SETFOCUS && !opened) {
+    if (message == WM_CREATE) {
+        mainWindow = window;
+    } else if (message == WM_SETFOCUS && !opened) {
         opened = true;
         dialogResult = DialogBox(0, "PROBE", window, ProbeDialog);
         DestroyWindow(window);
