@@ -297,3 +297,32 @@ TEST_F(InstallFileTest, TargetsWithoutMacroAndInTheWindowsDirectories) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InstallFileTest, LongPathsAndMessagesAreHeldWhole) {
+    // A destination of 250 characters: target path and replace prompt pass 255 characters.
+    std::string destDir = "C:\\";
+    while (destDir.size() < 240)
+        destDir += std::string(39, 'D') + "\\";
+    destDir += "EEEEEE\\";
+    pc.MakeFolder(destDir.substr(0, destDir.size() - 1));
+    setup::Session().DestDir.assign(destDir);
+    const std::string target = destDir + "README.TXT";
+    ASSERT_GT(target.size(), 255u);
+    pc.WriteFile(target, "old version");
+    pc.WriteFile("A:\\README.TXT", "the new version");
+    hosted::QueueMessageBoxAnswer(win::IDYES);
+
+    EXPECT_FALSE(Install("README.TXT", "%PROG%README.TXT"));
+
+    EXPECT_EQ(setup::Session().TargetPath.str(), target);
+    EXPECT_EQ(Field(setup::kCurrentFileField), target);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text.substr(0, 9 + target.size() + 1), "The file " + target + " ");
+    EXPECT_EQ(Boxes()[0].text.back(), '?');
+    EXPECT_EQ(pc.ReadFile(target), "the new version");
+    EXPECT_EQ(setup::Session().BytesInstalled, 15);
+}
+
+} // namespace
