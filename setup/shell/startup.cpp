@@ -1,0 +1,131 @@
+#include "setup/shell/startup.h"
+
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+#include "setup/shell/script.h"
+#include "setup/shell/session.h"
+#include "setup/shell/setup_dialog.h"
+
+namespace setup {
+
+namespace {
+
+constexpr win::HINSTANCE kThisProgram = 0;
+
+bool RegisterMainWindowClass() {
+    win::WNDCLASS existing{};
+    // Another instance of the program registered the class already.
+    if (win::GetClassInfo(kThisProgram, kMainWindowClass, &existing)) return true;
+    win::WNDCLASS windowClass{};
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = kThisProgram;
+    windowClass.hIcon = win::LoadIcon(0, win::IDI_APPLICATION);
+    windowClass.hCursor = win::LoadCursor(0, win::IDC_ARROW);
+    windowClass.hbrBackground = static_cast<win::HBRUSH>(win::GetStockObject(win::GRAY_BRUSH));
+    windowClass.lpszMenuName = "Setup";
+    windowClass.lpszClassName = kMainWindowClass;
+    return win::RegisterClass(&windowClass) != 0;
+}
+
+// True when an ordinary file KIVO.SCR lies in the Windows directory (directories, hidden and
+// system files do not count).
+bool ProductMarkerPresent() {
+    char directory[256] = {};
+    win::GetWindowsDirectory(directory, sizeof directory);
+    std::string marker = directory;
+    if (!marker.empty() && marker.back() != '\\') marker += '\\';
+    marker += kMarkerFileName;
+    win::DosFindData found{};
+    return win::DosFindFirst(marker.c_str(), win::DOS_ATTR_NORMAL, &found) == win::DOS_OK;
+}
+
+void ReadInstallationDefaults() {
+    SetupSession& session = Session();
+    std::string value;
+    if (ReadScriptText("Requirements", "DefaultPath", 254, value) == 0) value = "C:\\KIVO";
+    session.DefaultPath.assign(value);
+    if (ReadScriptText("Requirements", "Caption", 127, value) == 0) value = "SETUP";
+    session.Caption.assign(value);
+    ReadScriptText("Requirements", "TotalSize", 11, value);
+    session.TotalSize = ScriptTextToLong(value);
+    session.BytesInstalled = 0;
+}
+
+// Steps 3 to 10 of the main routine; gives the exit code.
+int RunSetup() {
+    SetupSession& session = Session();
+    char programName[256] = {};
+    if (win::GetModuleFileName(0, programName, sizeof programName) <= 0) return kExitNotInstalled;
+    session.ScriptPath.assign(ScriptPathForProgram(programName));
+
+    int groups = ReadScriptInt("Requirements", "NumGroups");
+    if (groups == 0 && ProductMarkerPresent()) groups = 1;
+    if (groups <= 0) {
+        win::MessageBox(nullptr, kNotInstalledText, kNotInstalledCaption,
+                        win::MB_OK | win::MB_ICONHAND);
+        return kExitNotInstalled;
+    }
+
+    ReadInstallationDefaults();
+
+    win::HWND window =
+        win::CreateWindow(kMainWindowClass, session.Caption.c_str(), win::WS_OVERLAPPEDWINDOW,
+                          win::CW_USEDEFAULT, win::CW_USEDEFAULT, win::CW_USEDEFAULT,
+                          win::CW_USEDEFAULT, nullptr, nullptr, kThisProgram, nullptr);
+    // Without a main window there is nothing to open the dialog and nothing would ever post
+    // the quit message: end at once instead of waiting for ever.
+    if (window == nullptr) return kExitNoMainWindow;
+    session.MainWindow = window;
+    win::ShowWindow(window, win::SW_SHOWMAXIMIZED);
+    win::UpdateWindow(window);
+
+    win::MSG message{};
+    while (win::GetMessage(&message, nullptr, 0, 0)) {
+        win::TranslateMessage(&message);
+        win::DispatchMessage(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace
+
+win::LRESULT MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
+                            win::LPARAM lParam) {
+    SetupSession& session = Session();
+    switch (message) {
+    case win::WM_COMMAND:
+        session.CancelRequested = true;
+        return 0;
+    case win::WM_DESTROY:
+        win::PostQuitMessage(0);
+        return 0;
+    case win::WM_SETFOCUS:
+        if (!session.DialogOpened) {
+            session.CancelRequested = false;
+            session.DialogOpened = true;
+            win::DialogBox(kThisProgram, kSetupDialogName, window, SetupDialogProc);
+            win::DestroyWindow(window);
+            session.CancelRequested = true;
+        }
+        return win::DefWindowProc(window, message, wParam, lParam);
+    default:
+        return win::DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int SetupMain() {
+    if (!RegisterMainWindowClass()) return kExitNoWindowClass;
+    CreateSession();
+    const int exitCode = RunSetup();
+    ReleaseSession();
+    return exitCode;
+}
+
+} // namespace setup
