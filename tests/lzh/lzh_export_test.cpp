@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "lzh_test_support.h"
 #include "mopak2.h"
@@ -268,6 +269,31 @@ TEST_F(LzhExport, NullResultsAndTextsAreTolerated) {
     EXPECT_EQ(status, LZH_NO_SOURCE);
     EXPECT_EQ(sourceSize, -1);
     EXPECT_EQ(targetSize, 0);
+}
+
+TEST_F(LzhExport, CallsFromSeveralThreadsEachGetTheirWholeRun) {
+    std::vector<Bytes> sources;
+    for (int t = 0; t < 4; ++t) {
+        sources.push_back(RepetitiveBytes(25000 + 3000 * t, 20 + t));
+        WriteFileBytes(Path("IN" + std::to_string(t)), sources.back());
+    }
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::string n = std::to_string(t);
+            for (int round = 0; round < 3; ++round) {
+                LzhResult packed = RunLzh(Path("IN" + n), Path("PK" + n), "E");
+                LzhResult expanded = RunLzh(Path("PK" + n), Path("OUT" + n), "D");
+                if (packed.status != LZH_OK || expanded.status != LZH_OK ||
+                    ReadFileBytes(Path("OUT" + n)) != sources[t])
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 } // namespace
