@@ -36,11 +36,12 @@ win::SHORT CopyContents(win::HFILE source, win::HFILE target, void* buffer) {
 std::string DosFullPath(std::string_view path) {
     const std::string_view original = path;
     char drive = 0;
-    if (path.size() >= 2 && path[1] == ':') {
+    if (path.size() >= 2 && path[1] == ':' && Capital(path[0]) >= 'A' && Capital(path[0]) <= 'Z') {
         drive = Capital(path[0]);
         path.remove_prefix(2);
+    } else {
+        drive = static_cast<char>('A' + win::DosGetCurrentDrive());
     }
-    if (drive < 'A' || drive > 'Z') drive = static_cast<char>('A' + win::DosGetCurrentDrive());
 
     std::vector<std::string> parts;
     auto addParts = [&parts](std::string_view text) {
@@ -65,7 +66,8 @@ std::string DosFullPath(std::string_view path) {
         win::BYTE number = static_cast<win::BYTE>(drive - 'A' + 1);
         if (win::DosGetCurrentDirectory(number, current, sizeof current) != win::DOS_OK) {
             std::string kept(original);
-            for (char& c : kept) c = Capital(c);
+            for (char& c : kept)
+                c = Capital(c);
             return kept;
         }
         addParts(current);
