@@ -75,6 +75,26 @@ struct Box {
     int top, left, rows, cols;
 };
 
+// Where a control or a message box button lies on the terminal, for mouse clicks.
+struct HitArea {
+    int row, left, right; // columns left to right - 1
+    int id;               // the control's id, or the message box answer
+};
+
+bool Clicked(int* row, int* col) {
+    MEVENT event{};
+    if (getmouse(&event) != OK || (event.bstate & BUTTON1_PRESSED) == 0) return false;
+    *row = event.y;
+    *col = event.x;
+    return true;
+}
+
+int HitAt(const std::vector<HitArea>& areas, int row, int col) {
+    for (const HitArea& area : areas)
+        if (area.row == row && col >= area.left && col < area.right) return area.id;
+    return 0;
+}
+
 class ConsoleFrontEnd : public FrontEnd {
   public:
     bool Open() {
@@ -88,6 +108,8 @@ class ConsoleFrontEnd : public FrontEnd {
         set_escdelay(40);
         curs_set(0);
         palette_.Start();
+        mousemask(BUTTON1_PRESSED, nullptr);
+        mouseinterval(0);
         Instance() = this;
         std::signal(SIGTERM, OnSignal);
         std::signal(SIGHUP, OnSignal);
@@ -143,7 +165,9 @@ class ConsoleFrontEnd : public FrontEnd {
                 return EscapeAnswer(box.type);
             else if (key == KEY_F(5))
                 NextDiskette();
-            else if (key == kCtrlC)
+            else if (int row = 0, col = 0; key == KEY_MOUSE && Clicked(&row, &col)) {
+                if (int answer = HitAt(boxButtons_, row, col); answer != 0) return answer;
+            } else if (key == kCtrlC)
                 Interrupt();
             else
                 for (int id : buttons)
@@ -223,6 +247,15 @@ class ConsoleFrontEnd : public FrontEnd {
         case KEY_F(5):
             NextDiskette();
             return true;
+        case KEY_MOUSE: {
+            int row = 0, col = 0;
+            if (!Clicked(&row, &col)) return false;
+            int id = HitAt(controls_, row, col);
+            if (id == 0) return false;
+            action.kind = UserAction::Kind::Click;
+            action.control = id;
+            break;
+        }
         case kCtrlC:
             Interrupt();
         default:
@@ -347,12 +380,14 @@ class ConsoleFrontEnd : public FrontEnd {
                                     std::string(" ") + c->text + " " +
                                     ((c->style & 0x0F) == win::BS_DEFPUSHBUTTON ? ">" : "]");
                 int at = col + std::max(0, (width - static_cast<int>(label.size())) / 2);
+                controls_.push_back({row, at, at + static_cast<int>(label.size()), c->id});
                 attr_t look = focused ? A_REVERSE : A_NORMAL;
                 if (!enabled) look |= A_DIM;
                 Put(row, at, label, enabled ? face : palette_.Pair(COLOR_BLACK, COLOR_WHITE), look);
             } else if (c->kind == WindowKind::Edit) {
                 width = std::min(width, room);
                 if (width < 1) continue;
+                controls_.push_back({row, col, col + width, c->id});
                 int caret = std::clamp(c->selEnd, 0, static_cast<int>(c->text.size()));
                 int first = std::max(0, caret - (width - 1));
                 std::string shown = c->text.substr(static_cast<std::size_t>(first));
@@ -424,8 +459,11 @@ class ConsoleFrontEnd : public FrontEnd {
             Put(frame.top + 2 + static_cast<int>(i), frame.left + 2, lines[i], face);
         if (!icon.empty()) Put(frame.top + 1, frame.left + 2, "(" + icon + ")", face, A_DIM);
         int col = frame.left + (cols - static_cast<int>(row.size())) / 2;
+        boxButtons_.clear();
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             std::string label = "[ " + AnswerName(buttons[i]) + " ]";
+            boxButtons_.push_back(
+                {frame.top + rows - 2, col, col + static_cast<int>(label.size()), buttons[i]});
             Put(frame.top + rows - 2, col, label, face, i == chosen ? A_REVERSE : A_NORMAL);
             col += static_cast<int>(label.size()) + 2;
         }
@@ -440,6 +478,7 @@ class ConsoleFrontEnd : public FrontEnd {
 
     void Render() {
         cursorRow_ = -1;
+        controls_.clear();
         DrawScreenPixels();
         for (win::HWND top : TopLevelWindows()) {
             Window* w = FindWindow(top);
@@ -464,6 +503,8 @@ class ConsoleFrontEnd : public FrontEnd {
     bool open_ = false;
     bool dirty_ = true;
     int cursorRow_ = -1, cursorCol_ = -1;
+    std::vector<HitArea> controls_;   // of the dialogs as last drawn
+    std::vector<HitArea> boxButtons_; // of the message box as last drawn
     std::chrono::steady_clock::time_point lastDrawn_{};
     Palette palette_;
 };

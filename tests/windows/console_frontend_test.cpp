@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +141,23 @@ TEST_F(ConsoleFrontEndTest, EscapeCancelsAndArrowKeysChooseInTheBox) {
     ASSERT_TRUE(second.Start(ProbeCommand(), 80, 24));
     ASSERT_TRUE(second.WaitFor("Probe Setup")) << second.Screen();
     second.Keys("Escape");
+    EXPECT_EQ(ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15)),
+              "A:\\|C:\\PROBE|0|101\n");
+}
+
+TEST_F(ConsoleFrontEndTest, AMouseClickPressesTheButtonUnderIt) {
+    Terminal terminal(pc.Root());
+    ASSERT_TRUE(terminal.Start(ProbeCommand(), 80, 24));
+    ASSERT_TRUE(terminal.WaitFor("[ Cancel ]")) << terminal.Screen();
+    std::string screen = terminal.Screen();
+    std::size_t at = screen.find("[ Cancel ]");
+    int row =
+        static_cast<int>(std::count(screen.begin(), screen.begin() + static_cast<long>(at), '\n'));
+    int col = static_cast<int>(at - screen.rfind('\n', at) - 1) + 3;
+    // A press of the first button as the terminal reports it (X10 mouse protocol).
+    char report[7];
+    std::snprintf(report, sizeof report, "%02x %02x", 33 + col, 33 + row);
+    terminal.Keys(std::string("-H 1b 5b 4d 20 ") + report);
     EXPECT_EQ(ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15)),
               "A:\\|C:\\PROBE|0|101\n");
 }
