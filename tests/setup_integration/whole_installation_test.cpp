@@ -217,6 +217,10 @@ TEST_F(WholeInstallation, TwoDiskettesPackedAndPlainFilesGroupsAndSettings) {
     EXPECT_EQ(Profile("C:\\KIVO\\KIVO.INI", "Show", "Pictures"), "C:\\KIVO\\PICS");
 
     // The Windows directory.
+    EXPECT_EQ(FilesIn("C:\\WINDOWS"),
+              (std::set<std::string>{"SYSTEM", "KIVO.CFG", "KIVO.CFB", "KIVOSHOW.SCR", "WIN.INI",
+                                     "SYSTEM.INI", "PROGMAN.INI", "KIVO.GRP", "KIVOEXT.GRP"}));
+    EXPECT_EQ(FilesIn("C:\\WINDOWS\\SYSTEM"), std::set<std::string>{"MOPAK2.DLL"});
     EXPECT_EQ(pc.ReadFile("C:\\WINDOWS\\KIVOSHOW.SCR"), saver);
     EXPECT_EQ(pc.ReadFile("C:\\WINDOWS\\SYSTEM\\MOPAK2.DLL"), "library");
     const std::vector<package_bytes::Package> rebased = {
