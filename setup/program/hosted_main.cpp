@@ -1,0 +1,9 @@
+// The setup program on the hosted platform: the launcher builds the virtual PC from its options
+// (drives, directories, front end; see --help) and runs the installer's main routine, which
+// reads no command line of its own.
+#include "platform/hosted/launcher.h"
+#include "setup/shell/startup.h"
+
+int main(int argc, char** argv) {
+    return hosted::RunHostedProgram(argc, argv, setup::SetupMain);
+}
