@@ -28,8 +28,9 @@ struct HeapBuffer {
     std::uint8_t* bytes = nullptr;
 };
 
+// Zero-filled, so that the leftover bytes a damaged stream makes the reader take are defined.
 bool Obtain(HeapBuffer& buffer) {
-    buffer.block = win::GlobalAlloc(win::GMEM_MOVEABLE, static_cast<win::DWORD>(IO_BUFFER_SIZE));
+    buffer.block = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(IO_BUFFER_SIZE));
     if (buffer.block == 0) return false;
     buffer.bytes = static_cast<std::uint8_t*>(win::GlobalLock(buffer.block));
     return buffer.bytes != nullptr;
