@@ -41,10 +41,10 @@ constexpr BYTE DOS_OPEN_READWRITE = 2;
 // The result of a directory search: the first entry that matched.
 struct DosFindData {
     BYTE attributes;
-    WORD time; // hours << 11 | minutes << 5 | seconds / 2
-    WORD date; // (year - 1980) << 9 | month << 5 | day
-    DWORD size;     // bytes; a larger host file reports 0xFFFFFFFF
-    char name[13];  // the name as DOS shows it, cut to 12 characters, zero-terminated
+    WORD time;          // hours << 11 | minutes << 5 | seconds / 2
+    WORD date;          // (year - 1980) << 9 | month << 5 | day
+    DWORD size;         // bytes; a larger host file reports 0xFFFFFFFF
+    char name[13];      // the name as DOS shows it, cut to 12 characters, zero-terminated
     char longName[256]; // the whole name (names on the hosted file system are not 8.3)
 };
 
@@ -65,21 +65,33 @@ WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found
 // 5 for a directory or a read-only file opened for writing, 32 when an open handle's sharing
 // mode forbids the access (or the new sharing mode forbids an open handle's access).
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle);
-// Creates or truncates a file with the given attributes and opens it for reading and writing.
+// Creates or truncates a file with the given attributes and opens it for reading and writing;
+// the name keeps the spelling it is given unless a file of that name (in any case) exists.
+// 5 for a directory or an existing read-only file, 3 for a missing directory or wildcards.
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle);
+// Deletes a file: 2 when it is missing, 5 for a directory or a read-only file.
 WORD DosDelete(const char* path);
 // Whether two names denote one existing file (on DOS: the same canonical name; on a host file
 // system also through links). FALSE when either names no existing file.
 BOOL DosSameFile(const char* path1, const char* path2);
-// Renames or moves a file on one drive; fails with 5 when the new name exists.
+// Renames or moves a file or directory on one drive; fails with 5 when the new name exists
+// (also when it differs only in case), 17 when it lies on another drive.
 WORD DosRename(const char* oldPath, const char* newPath);
+// The attributes of a file or directory (a directory reports 0x10); 2 file not found, 3 path
+// not found.
 WORD DosGetAttributes(const char* path, WORD* attributes);
+// Sets read-only, hidden, system and archive; 5 for the volume bit, or the directory bit on a
+// file. Bits above 0x20 are ignored.
 WORD DosSetAttributes(const char* path, WORD attributes);
-// Last-write date and time of an open file, in the DOS packed form.
+// Last-write date and time of an open file, in the DOS packed form (local time, 2-second
+// steps), read and set through the handle (a handle open for reading will do); 6 for a handle
+// that names no open file.
 WORD DosGetFileTime(HFILE file, WORD* date, WORD* time);
 WORD DosSetFileTime(HFILE file, WORD date, WORD time);
+// Creates one directory: 3 when the level above is missing, 5 when the name exists (as a
+// directory or a file) or cannot be created.
 WORD DosMakeDirectory(const char* path);
-// drive: 0 the current drive, 1 A:, 2 B:, ...
+// drive: 0 the current drive, 1 A:, 2 B:, ...; 15 for a drive that is not mapped.
 WORD DosGetDiskFreeSpace(BYTE drive, DosDiskSpace* space);
 // The current drive, 0 for A:.
 BYTE DosGetCurrentDrive();
@@ -89,6 +101,8 @@ BYTE DosGetCurrentDrive();
 // fit, since on the hosted file system a directory path can be longer than DOS's 64 bytes.
 constexpr WORD DOS_BUFFER_OVERFLOW = 111;
 WORD DosGetCurrentDirectory(BYTE drive, char* buffer, UINT size);
+// Sets the current directory of the drive the path names (the current drive when it names
+// none; the current drive itself does not change); 3 when the path names no directory.
 WORD DosSetCurrentDirectory(const char* path);
 
 } // namespace win
