@@ -183,6 +183,29 @@ TEST_F(InstallDriver, CancelDuringTheThirdOfTenFiles) {
     EXPECT_EQ(setup::Session().GroupCount, 0);
 }
 
+// A Cancel that arrives while the package list is merged: the after-steps all run, but no
+// success is claimed and no help is opened.
+TEST_F(InstallDriver, CancelDuringTheAfterSteps) {
+    Script(std::string("[Requirements]\nNumGroups=1\nNumINI=1\n"
+                       "[INI1]\nINIFile=%PROG%KIVO.INI\nAppName=Show\nKeyName=Folder\n"
+                       "Entry=%PROG%\n") +
+           kGroup);
+    pc.WriteFile("C:\\WINDOWS\\KIVO.CFG", Text(FreshList(1)));
+    answer = [](const hosted::MessageBoxEvent&) {
+        setup::Session().CancelRequested = true; // as the dialog's Cancel does
+        return win::IDOK;
+    };
+
+    Install();
+
+    EXPECT_EQ(ProgmanReceived().size(), 5u);
+    EXPECT_TRUE(pc.Exists("C:\\KIVO\\KIVO.INI"));
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0].rfind("Your original KIVO.CFG file", 0), 0u);
+    EXPECT_TRUE(hosted::HelpRequests().empty());
+    EXPECT_FALSE(pc.Exists("C:\\KIVO\\SETUP.INI"));
+}
+
 // The script itself cannot be installed: nothing of the list is tried.
 TEST_F(InstallDriver, ScriptThatCannotBeInstalled) {
     Script("[Requirements]\nNumGroups=1\nNumFiles=1\n[Files]\nFile1=A.TXT\nPath1=%PROG%A.TXT\n"
