@@ -15,11 +15,16 @@ struct SizeCase {
     std::size_t size;
 };
 
+std::string KindName(Kind kind) {
+    return kind == Kind::Random ? "random" : kind == Kind::Repetitive ? "repetitive" : "one_byte";
+}
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << KindName(c.kind) << " " << c.size;
+}
+
 std::string NameOf(const ::testing::TestParamInfo<SizeCase>& info) {
-    const char* kind = info.param.kind == Kind::Random       ? "random"
-                       : info.param.kind == Kind::Repetitive ? "repetitive"
-                                                             : "one_byte";
-    return std::string(kind) + "_" + std::to_string(info.param.size);
+    return KindName(info.param.kind) + "_" + std::to_string(info.param.size);
 }
 
 std::vector<SizeCase> SizeCases() {
