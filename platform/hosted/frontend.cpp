@@ -26,13 +26,8 @@ FrontEndState& State() {
     return state;
 }
 
-// At the end of the program: the front end gives the terminal back, and the screen is saved
-// when HOSTED_SCREENSHOT names a PNG file.
+// At the end of the program the front end gives the terminal back.
 void AtExit() {
-    if (const char* shot = std::getenv("HOSTED_SCREENSHOT"); shot != nullptr && *shot != '\0') {
-        std::string error;
-        if (!SaveFramebufferPng(shot, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-    }
     if (State().current) State().current->Close();
 }
 
@@ -86,6 +81,13 @@ void InstallFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
     if (const char* path = std::getenv("HOSTED_TRANSCRIPT"); path != nullptr && *path != '\0')
         SetTranscriptFile(path);
     HookExit();
+}
+
+void SaveScreenshotWhenAsked() {
+    const char* shot = std::getenv("HOSTED_SCREENSHOT");
+    if (shot == nullptr || *shot == '\0') return;
+    std::string error;
+    if (!SaveFramebufferPng(shot, &error)) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 void SetEndProgramOnScriptFailure(bool end) {

@@ -44,6 +44,11 @@ std::unique_ptr<FrontEnd> MakeConsoleFrontEnd();
 // standard error.
 void FrontEndFailed(const std::string& what);
 
+// With HOSTED_SCREENSHOT naming a PNG file, saves the screen there: called whenever the
+// program waits for the user (an input wait, a message box), so the file shows the last screen
+// the user saw.
+void SaveScreenshotWhenAsked();
+
 // The message queue's own helpers.
 // Takes (or with remove false, looks at) the next message: posted ones first, then the quit
 // message, then paint messages; when none is there and withInput is set, the front end may

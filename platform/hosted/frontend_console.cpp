@@ -99,7 +99,10 @@ class ConsoleFrontEnd : public FrontEnd {
   public:
     bool Open() {
         if (!::isatty(0) || !::isatty(1)) return false;
-        if (initscr() == nullptr) return false;
+        // newterm, unlike initscr, reports a terminal it does not know instead of exiting.
+        screen_ = newterm(nullptr, stdout, stdin);
+        if (screen_ == nullptr) return false;
+        set_term(screen_);
         open_ = true;
         raw();
         noecho();
@@ -111,9 +114,8 @@ class ConsoleFrontEnd : public FrontEnd {
         mousemask(BUTTON1_PRESSED, nullptr);
         mouseinterval(0);
         Instance() = this;
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGHUP, OnSignal);
-        std::signal(SIGINT, OnSignal);
+        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE})
+            std::signal(signal, OnSignal);
         return true;
     }
 
@@ -124,6 +126,8 @@ class ConsoleFrontEnd : public FrontEnd {
         open_ = false;
         curs_set(1);
         endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
         if (Instance() == this) Instance() = nullptr;
     }
 
@@ -190,9 +194,14 @@ class ConsoleFrontEnd : public FrontEnd {
         return instance;
     }
 
+    // A signal that ends the program gives the terminal back first, then takes its course.
     static void OnSignal(int signal) {
-        if (Instance() != nullptr) Instance()->Close();
-        std::_Exit(128 + signal);
+        if (Instance() != nullptr) {
+            Instance()->open_ = false;
+            endwin();
+        }
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
     }
 
     [[noreturn]] void Interrupt() {
@@ -500,6 +509,7 @@ class ConsoleFrontEnd : public FrontEnd {
         lastDrawn_ = std::chrono::steady_clock::now();
     }
 
+    SCREEN* screen_ = nullptr;
     bool open_ = false;
     bool dirty_ = true;
     int cursorRow_ = -1, cursorCol_ = -1;

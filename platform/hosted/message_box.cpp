@@ -204,6 +204,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     bool wasUp = hosted::BoxUp();
     hosted::BoxUp() = true;
     RECT area = hosted::DrawBox(box);
+    hosted::SaveScreenshotWhenAsked();
     int answer = hosted::CurrentFrontEnd().AskMessageBox(box);
     std::vector<int> buttons = hosted::MessageBoxButtons(type);
     if (answer != 0 && std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {

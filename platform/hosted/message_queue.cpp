@@ -105,6 +105,7 @@ bool TakeMessage(win::MSG* message, win::HWND filter, win::UINT first, win::UINT
         }
         // Nothing is waiting: the user may act now.
         if (!withInput) return false;
+        if (wait) SaveScreenshotWhenAsked();
         bool acted = CurrentFrontEnd().CollectInput(wait);
         if (acted) continue;
         if (!wait) return false;
