@@ -40,6 +40,17 @@ if(differ)
   message(FATAL_ERROR "README.TX_ does not expand to README.TXT")
 endif()
 
+# Names with characters of the Windows character set, given in the host's UTF-8.
+file(MAKE_DIRECTORY "${WORK}/Dossier é")
+file(WRITE "${WORK}/Dossier é/Ünïcode.txt" "Texte accentué à compresser.\n")
+run_tool(0 pack "${WORK}/Dossier é/Ünïcode.txt")
+run_tool(0 expand "${WORK}/Dossier é/Ünïcode.tx_" "${WORK}/Dossier é/Résultat.txt")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/Dossier é/Ünïcode.txt"
+                        "${WORK}/Dossier é/Résultat.txt" RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "a file with an accented name does not round-trip")
+endif()
+
 run_tool(3 expand "${WORK}/MISSING.TX_" "${WORK}/MISSING.TXT")
 if(NOT tool_stderr MATCHES "MISSING.TX_: cannot be opened")
   message(FATAL_ERROR "unexpected message for a missing source: ${tool_stderr}")

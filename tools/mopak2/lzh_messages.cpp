@@ -51,7 +51,8 @@ std::string ExitCodeTable() {
     for (const StatusText& t : kTexts)
         table += "  " + std::to_string(t.status) + "   " + t.summary + "\n";
     table += "  " + std::to_string(EXIT_UNKNOWN_STATUS) + "   unknown status from the library\n";
-    table += "  " + std::to_string(EXIT_USAGE) + "  command-line mistake\n";
+    table += "  " + std::to_string(EXIT_USAGE) +
+             "  command-line mistake, or a name outside the Windows character set\n";
     return table;
 }
 

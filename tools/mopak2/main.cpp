@@ -5,19 +5,34 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "default_target.h"
 #include "lzh_messages.h"
 #include "mopak2.h"
+#include "platform/hosted/charset.h"
 
 namespace {
 
+// The library takes Windows (ANSI) texts; the host's arguments are UTF-8.
+std::optional<std::string> AnsiName(const std::string& name) {
+    auto ansi = hosted::FromUtf8(name, hosted::Charset::Ansi);
+    if (!ansi)
+        std::fprintf(stderr,
+                     "mopak2: %s: the name has characters outside the Windows character set\n",
+                     name.c_str());
+    return ansi;
+}
+
 int Run(const std::string& source, const std::string& target, const char* mode) {
+    auto ansiSource = AnsiName(source);
+    auto ansiTarget = AnsiName(target);
+    if (!ansiSource || !ansiTarget) return mopak2_tool::EXIT_USAGE;
     std::int32_t status = 0;
     std::int32_t sourceSize = 0;
     std::int32_t targetSize = 0;
-    LZH(source.c_str(), target.c_str(), mode, &status, &sourceSize, &targetSize);
+    LZH(ansiSource->c_str(), ansiTarget->c_str(), mode, &status, &sourceSize, &targetSize);
     if (status != LZH_OK) {
         std::fprintf(stderr, "mopak2: %s\n",
                      mopak2_tool::FailureMessage(status, source, target).c_str());
