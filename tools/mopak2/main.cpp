@@ -11,13 +11,20 @@
 #include "default_target.h"
 #include "lzh_messages.h"
 #include "mopak2.h"
+#if !defined(_WIN32)
 #include "platform/hosted/charset.h"
+#endif
 
 namespace {
 
-// The library takes Windows (ANSI) texts; the host's arguments are UTF-8.
+// The library takes Windows (ANSI) texts; on the hosted platform the arguments are UTF-8, on
+// Windows they already are ANSI.
 std::optional<std::string> AnsiName(const std::string& name) {
+#if defined(_WIN32)
+    std::optional<std::string> ansi = name;
+#else
     auto ansi = hosted::FromUtf8(name, hosted::Charset::Ansi);
+#endif
     if (!ansi)
         std::fprintf(stderr,
                      "mopak2: %s: the name has characters outside the Windows character set\n",
