@@ -45,9 +45,10 @@ class Terminal {
     ~Terminal() { Run("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
 
     bool Start(const std::string& command, int columns, int lines) {
-        std::string tmux = "tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
-                           std::to_string(columns) + " -y " + std::to_string(lines) + " " +
-                           Quote(command + "; echo $? > " + folder_ + "/exit; sleep 60");
+        std::string tmux =
+            "tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(columns) +
+            " -y " + std::to_string(lines) + " " +
+            Quote(command + "; echo $? > " + folder_ + "/exit; echo PROGRAM-ENDED; sleep 60");
         return std::system(tmux.c_str()) == 0;
     }
 
@@ -143,6 +144,17 @@ TEST_F(ConsoleFrontEndTest, EscapeCancelsAndArrowKeysChooseInTheBox) {
     second.Keys("Escape");
     EXPECT_EQ(ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15)),
               "A:\\|C:\\PROBE|0|101\n");
+}
+
+TEST_F(ConsoleFrontEndTest, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
+    Terminal terminal(pc.Root());
+    ASSERT_TRUE(terminal.Start(ProbeCommand(), 80, 24));
+    ASSERT_TRUE(terminal.WaitFor("Probe Setup")) << terminal.Screen();
+    terminal.Keys("C-c");
+    EXPECT_EQ(ReadWhenThere(pc.Root() + "/exit", std::chrono::seconds(15)), "130\n");
+    ASSERT_TRUE(terminal.WaitFor("PROGRAM-ENDED")) << terminal.Screen();
+    EXPECT_EQ(terminal.Screen().find("Probe Setup"), std::string::npos)
+        << "the program's screen is gone: " << terminal.Screen();
 }
 
 TEST_F(ConsoleFrontEndTest, AMouseClickPressesTheButtonUnderIt) {
