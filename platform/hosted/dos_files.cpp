@@ -103,7 +103,8 @@ WORD DosDelete(const char* path) {
     if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
     if (resolved.error != DOS_OK) return resolved.error;
     if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
-    if (::unlink(resolved.hostPath.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+    // A link is removed itself; what it leads to stays.
+    if (::unlink(resolved.entryHostPath.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
     return DOS_OK;
 }
 
@@ -118,19 +119,18 @@ WORD DosRename(const char* oldPath, const char* newPath) {
     if (to.error != DOS_FILE_NOT_FOUND) return to.error;
     if (to.drive != from.drive) return DOS_NOT_SAME_DEVICE;
     // The host must not replace a file that appeared since the lookup.
-    if (::renameat2(AT_FDCWD, from.hostPath.c_str(), AT_FDCWD, to.hostPath.c_str(),
-                    RENAME_NOREPLACE) == 0)
+    const std::string& source = from.entryHostPath; // a link is renamed itself
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, to.hostPath.c_str(), RENAME_NOREPLACE) == 0)
         return DOS_OK;
     if (errno != EINVAL && errno != ENOSYS) return hosted::DosErrorFromErrno(errno);
     // A host file system that cannot refuse to replace: link and unlink for files.
     if (from.isDirectory) {
-        if (::rename(from.hostPath.c_str(), to.hostPath.c_str()) != 0)
+        if (::rename(source.c_str(), to.hostPath.c_str()) != 0)
             return hosted::DosErrorFromErrno(errno);
         return DOS_OK;
     }
-    if (::link(from.hostPath.c_str(), to.hostPath.c_str()) != 0)
-        return hosted::DosErrorFromErrno(errno);
-    ::unlink(from.hostPath.c_str());
+    if (::link(source.c_str(), to.hostPath.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+    ::unlink(source.c_str());
     return DOS_OK;
 }
 

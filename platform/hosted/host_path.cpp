@@ -159,37 +159,34 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
     }
 
     result.directoryHostPath = real;
+    result.levels = walked;
     if (namesDirectory) {
         result.error = win::DOS_OK;
         result.hostPath = real;
-        result.levels = walked;
+        result.entryHostPath = real;
         result.isDirectory = true;
         return result;
     }
     result.lastLevel = last;
     result.hasWildcards = HasWildcards(last);
     std::optional<std::string> entry = result.hasWildcards ? std::nullopt : MatchEntry(real, last);
-    if (!entry) {
-        result.error = win::DOS_FILE_NOT_FOUND;
-        result.hostPath = Join(real, last);
-        result.levels = walked;
-        result.levels.push_back(last);
-        return result;
-    }
-    std::string candidate = Join(real, *entry);
     struct stat info {};
-    if (::lstat(candidate.c_str(), &info) != 0) {
+    std::string candidate = entry ? Join(real, *entry) : std::string();
+    if (!entry || ::lstat(candidate.c_str(), &info) != 0) {
         result.error = win::DOS_FILE_NOT_FOUND;
         result.hostPath = Join(real, last);
-        result.levels = walked;
+        result.entryHostPath = result.hostPath;
         result.levels.push_back(last);
         return result;
     }
+    result.entryHostPath = candidate;
     if (S_ISLNK(info.st_mode)) {
         std::optional<std::string> target = FollowInside(candidate, *root);
         if (!target || ::stat(target->c_str(), &info) != 0) {
             result.error = win::DOS_ACCESS_DENIED;
             result.directoryHostPath.clear();
+            result.entryHostPath.clear();
+            result.levels.clear();
             return result;
         }
         candidate = *target;
@@ -197,7 +194,6 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
         std::size_t slash = candidate.rfind('/');
         result.directoryHostPath = slash == 0 ? "/" : candidate.substr(0, slash);
     } else {
-        result.levels = walked;
         result.levels.push_back(*entry);
     }
     result.error = win::DOS_OK;

@@ -27,7 +27,10 @@ struct ResolvedPath {
     // symbolic link that leads outside the drive's folder or nowhere.
     win::WORD error = 3;
     char drive = 0;                  // the drive letter of the name, a capital
-    std::string hostPath;            // error 0 or 2: the host path of the name (UTF-8)
+    std::string hostPath;            // error 0 or 2: the host path of the name (UTF-8); for a
+                                     // symbolic link inside the drive, where it leads
+    std::string entryHostPath;       // error 0 or 2: the directory entry itself (the link, not
+                                     // its target), which delete and rename act on
     std::string directoryHostPath;   // error 0 or 2: the host path of the directory holding it
     std::vector<std::string> levels; // error 0 or 2: host names of the levels below the root
     std::string lastLevel;           // the last level as given (UTF-8); empty for a directory

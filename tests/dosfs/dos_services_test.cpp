@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "drive_fixture.h"
 #include "platform/dos.h"
@@ -108,6 +109,17 @@ TEST_F(DosServices, RenameNeverReplaces) {
     EXPECT_FALSE(HostExists("C/setup.ini"));
     ASSERT_EQ(win::DosRename("C:\\WINDOWS", "C:\\WIN31"), 0); // directories too
     EXPECT_TRUE(HostExists("C/WIN31/WIN.INI"));
+}
+
+TEST_F(DosServices, LinksAreDeletedAndRenamedThemselves) {
+    std::filesystem::create_symlink(Host("C/setup.ini"), Host("C/LINK.INI"));
+    std::filesystem::create_symlink(Host("C/WINDOWS/WIN.INI"), Host("C/OTHER.LNK"));
+    EXPECT_EQ(win::DosRename("C:\\LINK.INI", "C:\\MOVED.INI"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Host("C/MOVED.INI")));
+    EXPECT_EQ(ReadHostFile("C/setup.ini"), "script");
+    EXPECT_EQ(win::DosDelete("C:\\OTHER.LNK"), 0);
+    EXPECT_FALSE(HostExists("C/OTHER.LNK"));
+    EXPECT_EQ(ReadHostFile("C/WINDOWS/WIN.INI"), "win");
 }
 
 TEST_F(DosServices, FindFirstFiltersByAttributesAndTakesTheFirstMatch) {
