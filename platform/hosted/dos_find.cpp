@@ -100,7 +100,8 @@ WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found
         return DOS_NO_MORE_FILES;
     if (!resolved.hasWildcards) {
         if (resolved.error != DOS_OK) return DOS_NO_MORE_FILES;
-        std::string name = resolved.hostPath.substr(resolved.hostPath.rfind('/') + 1);
+        // The entry's own name, also when it is a link to a file elsewhere on the drive.
+        std::string name = resolved.entryHostPath.substr(resolved.entryHostPath.rfind('/') + 1);
         return Accept(resolved.hostPath, name, searchAttributes, found) ? DOS_OK
                                                                         : DOS_NO_MORE_FILES;
     }
