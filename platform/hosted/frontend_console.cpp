@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -129,6 +130,9 @@ class ConsoleFrontEnd : public FrontEnd {
         delscreen(screen_);
         screen_ = nullptr;
         if (Instance() == this) Instance() = nullptr;
+        for (const std::string& note : helpNotes_)
+            std::printf("%s\n", note.c_str());
+        std::fflush(stdout);
     }
 
     void ScreenChanged() override { dirty_ = true; }
@@ -179,13 +183,15 @@ class ConsoleFrontEnd : public FrontEnd {
         }
     }
 
+    // The help viewer runs beside the program, so the request does not wait for the user: it
+    // shows on the bottom line, and is repeated on the terminal when the program has ended.
     void ShowHelp(const HelpEvent& help) override {
-        std::string text = "The help file " + help.file + " was asked for";
+        std::string text = "Help: " + help.file;
         if (help.command == win::HELP_CONTEXT) text += " at context " + std::to_string(help.data);
-        text += help.fileExists ? " (the file exists)." : " (there is no such file).";
-        if (help.command == win::HELP_QUIT) text = "The help viewer was closed.";
-        MessageBoxEvent box{nullptr, text, "Help", win::MB_OK | win::MB_ICONINFORMATION};
-        AskMessageBox(box);
+        text += help.fileExists ? " (the file exists)" : " (there is no such file)";
+        if (help.command == win::HELP_QUIT) text = "Help: the viewer was closed";
+        helpNotes_.push_back(text);
+        Render();
     }
 
   private:
@@ -497,7 +503,7 @@ class ConsoleFrontEnd : public FrontEnd {
             else
                 DrawWindowTitle(*w);
         }
-        DrawStatus(kKeysHelp + DisketteHint());
+        DrawStatus(helpNotes_.empty() ? kKeysHelp + DisketteHint() : helpNotes_.back());
         if (cursorRow_ >= 0) {
             curs_set(1);
             move(cursorRow_, cursorCol_);
@@ -513,6 +519,7 @@ class ConsoleFrontEnd : public FrontEnd {
     bool open_ = false;
     bool dirty_ = true;
     int cursorRow_ = -1, cursorCol_ = -1;
+    std::vector<std::string> helpNotes_;
     std::vector<HitArea> controls_;   // of the dialogs as last drawn
     std::vector<HitArea> boxButtons_; // of the message box as last drawn
     std::chrono::steady_clock::time_point lastDrawn_{};
