@@ -44,6 +44,38 @@ void PaintPending() {
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 24;
 
+constexpr int kIconSize = 32;
+
+// The box's icon: a disc in the icon's colour with its sign in the middle.
+void DrawIcon(const Clip& clip, int left, int top, win::UINT type) {
+    win::COLORREF disc = win::RGB(0, 0, 255);
+    std::string sign = "i";
+    switch (type & 0xF0) {
+    case win::MB_ICONHAND:
+        disc = win::RGB(255, 0, 0);
+        sign = "X";
+        break;
+    case win::MB_ICONQUESTION:
+        sign = "?";
+        break;
+    case win::MB_ICONEXCLAMATION:
+        disc = win::RGB(255, 255, 0);
+        sign = "!";
+        break;
+    default:
+        break;
+    }
+    int r = kIconSize / 2;
+    for (int dy = -r; dy < r; ++dy)
+        for (int dx = -r; dx < r; ++dx)
+            if ((2 * dx + 1) * (2 * dx + 1) + (2 * dy + 1) * (2 * dy + 1) <= 4 * r * r)
+                FillClipped(
+                    clip, {left + r + dx, top + r + dy, left + r + dx + 1, top + r + dy + 1}, disc);
+    win::COLORREF ink = (type & 0xF0) == win::MB_ICONEXCLAMATION ? kTextColour : kWindowColour;
+    DrawTextClipped(clip, left + r - TextWidth(sign) / 2, top + r - TextLineHeight() / 2, sign,
+                    ink);
+}
+
 // Draws the box in the middle of the screen; gives its rectangle.
 win::RECT DrawBox(const MessageBoxEvent& box) {
     int screenW = ScreenWidth();
@@ -54,10 +86,12 @@ win::RECT DrawBox(const MessageBoxEvent& box) {
         textW = std::max(textW, TextWidth(line));
     std::vector<int> buttons = MessageBoxButtons(box.type);
     int buttonsW = static_cast<int>(buttons.size()) * (kButtonWidth + 8) - 8;
-    int width = std::max({textW + 32, buttonsW + 32, TextWidth(box.caption) + 40, 160});
+    bool icon = !IconName(box.type).empty();
+    int textLeft = icon ? 16 + kIconSize + 12 : 16;
+    int width = std::max({textLeft + textW + 16, buttonsW + 32, TextWidth(box.caption) + 40, 160});
     width = std::min(width, screenW);
-    int height = kCaptionHeight + 2 * kDialogFrame + 16 +
-                 static_cast<int>(lines.size()) * TextLineHeight() + 16 + kButtonHeight + 12;
+    int textH = std::max(static_cast<int>(lines.size()) * TextLineHeight(), icon ? kIconSize : 0);
+    int height = kCaptionHeight + 2 * kDialogFrame + 16 + textH + 16 + kButtonHeight + 12;
     height = std::min(height, screenH);
     int x = (screenW - width) / 2;
     int y = (screenH - height) / 2;
@@ -76,11 +110,13 @@ win::RECT DrawBox(const MessageBoxEvent& box) {
                     barTop + (kCaptionHeight - 1 - TextLineHeight()) / 2, box.caption,
                     kCaptionTextColour);
     int top = barTop + kCaptionHeight + 16;
+    if (icon) DrawIcon(clip, 16, top, box.type);
+    int lineTop = top;
     for (const std::string& line : lines) {
-        DrawTextClipped(clip, 16, top, line, kTextColour);
-        top += TextLineHeight();
+        DrawTextClipped(clip, textLeft, lineTop, line, kTextColour);
+        lineTop += TextLineHeight();
     }
-    top += 16;
+    top += textH + 16;
     int bx = (width - buttonsW) / 2;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         win::RECT b{bx, top, bx + kButtonWidth, top + kButtonHeight};
