@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/hosted/framebuffer.h"
 #include "platform/hosted/frontend.h"
 #include "platform/hosted/painting.h"
 #include "platform/hosted/transcript.h"
@@ -251,7 +250,6 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     hosted::RecordEvent(hosted::Describe(box) + " -> " +
                         (answer == 0 ? std::string("no answer") : hosted::AnswerName(answer)));
     hosted::BoxUp() = wasUp;
-    hosted::FillClipped(hosted::ScreenClip(), area, hosted::kDesktopColour);
     hosted::InvalidateScreenArea(area);
     if (disabled && IsWindow(top)) EnableWindow(top, TRUE);
     if (IsWindow(focus)) SetFocus(focus);

@@ -5,7 +5,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/hosted/framebuffer.h"
 #include "platform/hosted/machine.h"
+#include "platform/hosted/painting.h"
 #include "platform/hosted/window_classes.h"
 #include "platform/hosted/window_system.h"
 
@@ -208,6 +210,12 @@ void InvalidateWindowTree(win::HWND handle, bool erase) {
 }
 
 void InvalidateScreenArea(const win::RECT& area) {
+    // What no window covers is the desktop again.
+    Clip desktop = ScreenClip();
+    for (win::HWND top : Table().zOrder)
+        if (Window* w = FindWindow(top); w != nullptr && IsShown(*w))
+            desktop.excluded.push_back(ScreenRect(*w));
+    FillClipped(desktop, area, kDesktopColour);
     for (win::HWND top : Table().zOrder) {
         Window* w = FindWindow(top);
         if (w != nullptr && IsShown(*w) && Overlaps(ScreenRect(*w), area))

@@ -126,6 +126,32 @@ TEST_F(FramebufferTest, AWindowAboveIsNotPaintedOver) {
     EXPECT_EQ(hosted::FramebufferPixel(99, 120), RGB(255, 255, 0)) << "just left of it";
 }
 
+TEST_F(FramebufferTest, WhatAWindowCoveredIsRepaintedWhenItGoes) {
+    requested.push_back({{0, 0, 640, 460}, RGB(0, 0, 255)});
+    HWND window = ShowPainter();
+    HWND above =
+        CreateWindow("Painter", "Above", WS_POPUP, 100, 100, 50, 40, window, nullptr, 0, nullptr);
+    requested = {{{0, 0, 50, 40}, RGB(255, 255, 0)}};
+    ShowWindow(above, SW_SHOW);
+    UpdateWindow(above);
+    ASSERT_EQ(hosted::FramebufferPixel(120, 120), RGB(255, 255, 0));
+    requested = {{{0, 0, 640, 460}, RGB(0, 0, 255)}};
+    DestroyWindow(above);
+    UpdateWindow(window);
+    EXPECT_EQ(hosted::FramebufferPixel(120, 120), RGB(0, 0, 255)) << "the window beneath again";
+
+    // Over the bare desktop, the desktop comes back.
+    HWND alone =
+        CreateWindow("Painter", "Alone", WS_POPUP, 10, 10, 20, 20, nullptr, nullptr, 0, nullptr);
+    DestroyWindow(window);
+    requested = {{{0, 0, 20, 20}, RGB(255, 0, 0)}};
+    ShowWindow(alone, SW_SHOW);
+    UpdateWindow(alone);
+    ASSERT_EQ(hosted::FramebufferPixel(15, 15), RGB(255, 0, 0));
+    ShowWindow(alone, SW_HIDE);
+    EXPECT_EQ(hosted::FramebufferPixel(15, 15), hosted::kDesktopColour);
+}
+
 TEST_F(FramebufferTest, DeletingABrushThatIsStillSelectedFails) {
     HDC dc = GetDC(nullptr);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
