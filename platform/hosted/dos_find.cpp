@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "platform/hosted/charset.h"
 #include "platform/hosted/dos_attributes.h"
 #include "platform/hosted/dos_times.h"
-#include "platform/hosted/drives.h"
 #include "platform/hosted/host_path.h"
 #include "platform/hosted/name_match.h"
 
@@ -68,23 +66,6 @@ std::vector<std::string> SortedEntries(const std::string& directoryHostPath) {
     return names;
 }
 
-// True when the entry is a symbolic link that leads outside the drive (or nowhere).
-bool LeavesDrive(const std::string& hostPath, char drive) {
-    struct stat info {};
-    if (::lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
-    std::optional<std::string> root = hosted::DriveFolder(drive);
-    char* target = ::realpath(hostPath.c_str(), nullptr);
-    if (target == nullptr || !root) {
-        std::free(target);
-        return true;
-    }
-    std::string resolved(target);
-    std::free(target);
-    if (*root == "/") return false;
-    return !(resolved == *root ||
-             (resolved.compare(0, root->size(), *root) == 0 && resolved[root->size()] == '/'));
-}
-
 } // namespace
 
 namespace win {
@@ -109,7 +90,7 @@ WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found
         if (!hosted::MatchesPattern(name, resolved.lastLevel)) continue;
         std::string hostPath =
             resolved.directoryHostPath + (resolved.directoryHostPath == "/" ? "" : "/") + name;
-        if (LeavesDrive(hostPath, resolved.drive)) continue;
+        if (!hosted::StaysOnDrive(hostPath, resolved.drive)) continue;
         if (Accept(hostPath, name, searchAttributes, found)) return DOS_OK;
     }
     return DOS_NO_MORE_FILES;

@@ -77,6 +77,13 @@ std::vector<std::string> SplitLevels(std::string_view text, Charset charset) {
 
 } // namespace
 
+bool StaysOnDrive(const std::string& hostPath, char drive) {
+    struct stat info {};
+    if (::lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::optional<std::string> root = DriveFolder(drive);
+    return root && FollowInside(hostPath, *root).has_value();
+}
+
 std::optional<std::string> MatchEntry(const std::string& directoryHostPath, std::string_view name) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     struct stat info {};

@@ -47,6 +47,10 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset);
 // name fails like a missing file).
 std::optional<std::string> HostPathOf(std::string_view name, Charset charset);
 
+// True when the entry at hostPath is no symbolic link, or one whose target exists inside the
+// host folder of the drive.
+bool StaysOnDrive(const std::string& hostPath, char drive);
+
 // The host name of an entry of a host directory that matches name (UTF-8) without regard to
 // case; nullopt when there is none.
 std::optional<std::string> MatchEntry(const std::string& directoryHostPath, std::string_view name);

@@ -114,6 +114,10 @@ TEST_F(PathResolution, NothingLeavesTheDriveFolder) {
         EXPECT_NE(win::DosOpen(e.name, win::DOS_OPEN_READ, &file), 0);
         EXPECT_NE(win::DosCreate(e.name, 0, &file), 0);
     }
+    win::DosFindData found{};
+    EXPECT_EQ(win::DosFindFirst("C:\\SECRET.*", 0, &found), win::DOS_NO_MORE_FILES);
+    EXPECT_EQ(win::DosFindFirst("C:\\DANG*", 0, &found), win::DOS_NO_MORE_FILES);
+    EXPECT_EQ(win::DosFindFirst("C:\\SUB\\OUT\\*.*", 0, &found), win::DOS_PATH_NOT_FOUND);
     EXPECT_EQ(ReadHostFile("outside/secret.txt"), "secret");
     EXPECT_FALSE(HostExists("outside/new.txt"));
     EXPECT_FALSE(HostExists("C/nowhere"));
