@@ -186,7 +186,7 @@ class ConsoleFrontEnd : public FrontEnd {
     // The help viewer runs beside the program, so the request does not wait for the user: it
     // shows on the bottom line, and is repeated on the terminal when the program has ended.
     void ShowHelp(const HelpEvent& help) override {
-        std::string text = "Help: " + help.file;
+        std::string text = "Help: " + help.file + " was asked for";
         if (help.command == win::HELP_CONTEXT) text += " at context " + std::to_string(help.data);
         text += help.fileExists ? " (the file exists)" : " (there is no such file)";
         if (help.command == win::HELP_QUIT) text = "Help: the viewer was closed";
