@@ -1,6 +1,7 @@
 // The framebuffer of the virtual screen.
 #include "platform/hosted/framebuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/hosted/window_system.h"
@@ -49,6 +50,16 @@ void SetFramebufferPixel(int x, int y, win::COLORREF colour) {
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
     s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
              static_cast<std::size_t>(x)] = colour & 0x00FFFFFF;
+}
+
+void FillFramebufferSpan(int y, int x0, int x1, win::COLORREF colour) {
+    Framebuffer& s = Screen();
+    if (y < 0 || y >= s.height) return;
+    x0 = std::max(0, x0);
+    x1 = std::min(s.width, x1);
+    if (x0 >= x1) return;
+    auto row = s.pixels.begin() + static_cast<std::ptrdiff_t>(y) * s.width;
+    std::fill(row + x0, row + x1, colour & 0x00FFFFFF);
 }
 
 void ClearFramebuffer(win::COLORREF colour) {

@@ -14,6 +14,8 @@ int FramebufferHeight();
 // The colour of a pixel as RGB (win::GetRValue and the like take it apart); black outside.
 win::COLORREF FramebufferPixel(int x, int y);
 void SetFramebufferPixel(int x, int y, win::COLORREF colour);
+// Paints the pixels x0 to x1 - 1 of row y (clipped to the screen).
+void FillFramebufferSpan(int y, int x0, int x1, win::COLORREF colour);
 // Paints the whole screen one colour (the desktop's, by default): a fresh screen.
 void ClearFramebuffer(win::COLORREF colour);
 // Writes the screen as an 8-bit RGB PNG picture. False, with the file and cause in *error.

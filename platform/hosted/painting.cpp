@@ -74,9 +74,25 @@ void FillClipped(const Clip& clip, const win::RECT& rect, win::COLORREF colour) 
     win::RECT r{rect.left + clip.origin.x, rect.top + clip.origin.y, rect.right + clip.origin.x,
                 rect.bottom + clip.origin.y};
     r = Intersect(r, clip.bounds);
-    for (int y = r.top; y < r.bottom; ++y)
+    // Only the excluded rectangles that meet the filled one need a test per pixel, and only on
+    // the rows they cover.
+    std::vector<win::RECT> meeting;
+    for (const win::RECT& e : clip.excluded)
+        if (e.left < r.right && r.left < e.right && e.top < r.bottom && r.top < e.bottom)
+            meeting.push_back(e);
+    Clip near;
+    near.excluded = meeting;
+    for (int y = r.top; y < r.bottom; ++y) {
+        bool rowClear = true;
+        for (const win::RECT& e : meeting)
+            rowClear = rowClear && (y < e.top || y >= e.bottom);
+        if (rowClear) {
+            FillFramebufferSpan(y, r.left, r.right, colour);
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x)
-            if (clip.excluded.empty() || Visible(clip, x, y)) SetFramebufferPixel(x, y, colour);
+            if (Visible(near, x, y)) SetFramebufferPixel(x, y, colour);
+    }
     if (r.right > r.left && r.bottom > r.top) ScreenTouched();
 }
 
