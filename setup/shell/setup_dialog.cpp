@@ -193,7 +193,7 @@ win::BOOL SetupDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wPara
         return win::TRUE;
     case win::WM_SETFOCUS:
         win::SendDlgItemMessage(dialog, kSourceField, win::EM_SETSEL, 0,
-                                win::MAKELPARAM(0, 0x7FFF));
+                                win::MAKELPARAM(0, 0xFFFF));
         return win::TRUE;
     case win::WM_PAINT:
         PaintBackdrop(Session().MainWindow);

@@ -14,8 +14,8 @@ inline constexpr const char* kNotInstalledCaption = "Setup";
 
 // Exit codes of the main routine.
 constexpr int kExitNormal = 0;          // the dialog ran (whatever the user chose in it)
-constexpr int kExitNotInstalled = 1;    // a supplementary script without the product, or no
-                                        // program file name: nothing was shown or installed
+constexpr int kExitEndedEarly = 1;      // a supplementary script without the product, or no
+                                        // program file name: no window opened, nothing installed
 constexpr int kExitNoWindowClass = 255; // the window class could not be registered
 constexpr int kExitNoMainWindow = 254;  // the main window could not be created
 

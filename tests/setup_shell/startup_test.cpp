@@ -80,7 +80,7 @@ TEST_P(StartupMarkerTest, RunsOnlyWhenTheProductIsThereOrTheScriptMakesGroups) {
         EXPECT_TRUE(hosted::MessageBoxesShown().empty());
         EXPECT_EQ(hosted::PendingUserActions(), 0) << "the dialog took the Escape";
     } else {
-        EXPECT_EQ(exitCode, setup::kExitNotInstalled);
+        EXPECT_EQ(exitCode, setup::kExitEndedEarly);
         ASSERT_EQ(hosted::MessageBoxesShown().size(), 1u);
         const hosted::MessageBoxEvent& box = hosted::MessageBoxesShown().front();
         EXPECT_EQ(box.text, "Kivoshow is not installed on this PC.");
