@@ -62,7 +62,7 @@ void ReadInstallationDefaults() {
 int RunSetup() {
     SetupSession& session = Session();
     char programName[256] = {};
-    if (win::GetModuleFileName(0, programName, sizeof programName) <= 0) return kExitNotInstalled;
+    if (win::GetModuleFileName(0, programName, sizeof programName) <= 0) return kExitEndedEarly;
     session.ScriptPath.assign(ScriptPathForProgram(programName));
 
     int groups = ReadScriptInt("Requirements", "NumGroups");
@@ -70,7 +70,7 @@ int RunSetup() {
     if (groups <= 0) {
         win::MessageBox(nullptr, kNotInstalledText, kNotInstalledCaption,
                         win::MB_OK | win::MB_ICONHAND);
-        return kExitNotInstalled;
+        return kExitEndedEarly;
     }
 
     ReadInstallationDefaults();
