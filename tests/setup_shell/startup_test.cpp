@@ -153,3 +153,30 @@ TEST(StartupTest, AMissingScriptGivesTheDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+// Any command that reaches the main window counts as a cancel: posted while the installation
+// asks whether to replace a file, it stops the installation before the next file.
+TEST(StartupTest, ACommandToTheMainWindowCancelsTheInstallation) {
+    test_support::VirtualPc pc;
+    ASSERT_TRUE(pc.Started());
+    hosted::UseScriptedFrontEnd();
+    pc.WriteFile("A:\\SETUP.INI", "[Requirements]\r\nNumGroups=1\r\nNumFiles=2\r\n[Files]\r\n"
+                                  "File1=ONE.TXT\r\nPath1=%PROG%ONE.TXT\r\nDisk1=1\r\n"
+                                  "File2=TWO.TXT\r\nPath2=%PROG%TWO.TXT\r\nDisk2=1\r\n");
+    pc.WriteFile("A:\\ONE.TXT", "one");
+    pc.WriteFile("A:\\TWO.TXT", "two");
+    pc.WriteFile("C:\\KIVO\\ONE.TXT", "old one");
+    hosted::SetMessageBoxHandler([](const hosted::MessageBoxEvent& box) {
+        win::PostMessage(win::GetParent(box.owner), win::WM_COMMAND, 0, 0);
+        return win::IDYES;
+    });
+    hosted::QueueKey(Key::Enter);
+    EXPECT_EQ(setup::SetupMain(), setup::kExitNormal);
+    ASSERT_EQ(hosted::MessageBoxesShown().size(), 1u) << "no success message";
+    EXPECT_EQ(pc.ReadFile("C:\\KIVO\\ONE.TXT"), "one");
+    EXPECT_FALSE(pc.Exists("C:\\KIVO\\TWO.TXT"));
+}
+
+} // namespace
