@@ -90,11 +90,12 @@ win::BOOL OnStart(win::HWND dialog) {
     win::EnableWindow(win::GetDlgItem(dialog, kStartButton), win::FALSE);
     PumpMessages();
 
-    // Cancel was handled while the messages were pumped: the dialog has ended, and the
-    // installation must not start (it clears CancelRequested as it begins, so it would never
-    // learn of this click and would run to its success message).
+    // A cancel was handled while the messages were pumped (the Cancel button, or a command to
+    // the main window): the installation must not start, since it clears CancelRequested as it
+    // begins and would never learn of the cancel, running on to its success message.
     if (session.CancelRequested) {
         session.InstallRunning = false;
+        win::EndDialog(dialog, win::IDCANCEL);
         return win::TRUE;
     }
     if (session.DestEntry.empty()) {
