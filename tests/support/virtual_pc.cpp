@@ -38,7 +38,8 @@ VirtualPc::VirtualPc(const Setup& setup) : root_(MakeTemporaryRoot()) {
     machine_.programFileName = "A:\\SETUP.EXE";
     machine_.screenWidth = 640;
     machine_.screenHeight = 480;
-    machine_.frontEnd.clear();
+    // Tests play the user themselves: never take over the terminal they run from.
+    machine_.frontEnd = "scripted";
     if (setup) setup(machine_);
     std::string error;
     started_ = hosted::StartMachine(machine_, error);
