@@ -159,6 +159,17 @@ bool ApplyDrive(MachineDescription& machine, const std::string& letter, const st
     return true;
 }
 
+// One more diskette for drive A, in order.
+bool AddDiskette(MachineDescription& machine, const std::string& folder, const fs::path& base,
+                 std::string& error) {
+    if (folder.empty()) {
+        error = "a diskette has no host folder";
+        return false;
+    }
+    machine.diskettes.push_back(HostFolderFrom(folder, base));
+    return true;
+}
+
 struct Option {
     const char* name;
     const char* setting; // the [machine] setting it stands for; null for the special ones
@@ -167,6 +178,7 @@ struct Option {
 constexpr Option kValueOptions[] = {
     {"--machine", nullptr},
     {"--drive", nullptr},
+    {"--diskette", nullptr},
     {"--windows-dir", "WindowsDirectory"},
     {"--system-dir", "SystemDirectory"},
     {"--current-dir", "CurrentDirectory"},
@@ -216,14 +228,15 @@ bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, s
     std::string cause;
     for (const std::string& section : ProfileSections(document)) {
         std::string name = Capitals(section);
-        if (name != "DRIVES" && name != "MACHINE") {
+        if (name != "DRIVES" && name != "MACHINE" && name != "DISKETTES") {
             error = "machine description " + hostPath + ": unknown section [" + section + "]";
             return false;
         }
         for (const std::string& key : ProfileKeys(document, section)) {
             std::string value = FindProfileValue(document, section, key).value_or("");
-            bool applied = name == "DRIVES" ? ApplyDrive(machine, key, value, base, cause)
-                                            : ApplySetting(machine, key, value, cause);
+            bool applied = name == "DRIVES"      ? ApplyDrive(machine, key, value, base, cause)
+                           : name == "DISKETTES" ? AddDiskette(machine, value, base, cause)
+                                                 : ApplySetting(machine, key, value, cause);
             if (!applied) {
                 error = "machine description " + hostPath + ": " + cause;
                 return false;
@@ -236,6 +249,8 @@ bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, s
 bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, bool& showHelp,
                           std::string& error) {
     showHelp = false;
+    bool programGiven = false;
+    const std::size_t diskettesBefore = machine.diskettes.size();
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -267,6 +282,8 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, bo
         bool applied = false;
         if (std::string_view(option->name) == "--machine") {
             applied = ReadMachineFile(value, machine, cause);
+        } else if (std::string_view(option->name) == "--diskette") {
+            applied = AddDiskette(machine, value, fs::current_path(), cause);
         } else if (std::string_view(option->name) == "--drive") {
             std::size_t equals = value.find('=');
             applied = equals != std::string::npos &&
@@ -275,12 +292,18 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, bo
             if (equals == std::string::npos) cause = "\"" + value + "\" is not LETTER=FOLDER";
         } else {
             applied = ApplySetting(machine, option->setting, value, cause);
+            if (std::string_view(option->name) == "--program") programGiven = true;
         }
         if (!applied) {
             error = std::string(option->name) + ": " + cause;
             return false;
         }
     }
+    // A program started from diskettes runs from the first one, as SETUP.EXE when it holds the
+    // setup script.
+    if (!programGiven && machine.diskettes.size() > diskettesBefore &&
+        FolderHoldsSetupScript(machine.diskettes.front()))
+        machine.programFileName = "A:\\SETUP.EXE";
     return true;
 }
 
@@ -292,6 +315,8 @@ std::string LauncherUsage(const std::string& programName) {
            "\n"
            "  --machine FILE       read a machine description file\n"
            "  --drive L=DIR        drive L: is the host folder DIR (repeatable)\n"
+           "  --diskette DIR       a diskette for drive A: (repeatable, in order; the first\n"
+           "                       is in the drive at the start, the front end changes it)\n"
            "  --windows-dir PATH   the Windows directory (default C:\\WINDOWS)\n"
            "  --system-dir PATH    the system directory (default: Windows directory\\SYSTEM)\n"
            "  --current-dir PATH   the current drive and directory (default A:\\)\n"

@@ -18,6 +18,9 @@ struct MachineDescription {
     int screenWidth = 640;
     int screenHeight = 480;
     std::string frontEnd; // "console", "scripted", ... ; empty: the default
+    // Host folders of the diskettes for drive A, in order. When there are any, drive A is a
+    // diskette drive: the first diskette is in it at the start and the front end changes it.
+    std::vector<std::string> diskettes;
 };
 
 // Starts the virtual PC: maps the drives, creates the Windows and system directories when they

@@ -10,6 +10,7 @@
 
 #include "platform/charset.h"
 #include "platform/dos.h"
+#include "platform/hosted/diskettes.h"
 #include "platform/hosted/drives.h"
 #include "platform/hosted/machine.h"
 #include "platform/hosted/machine_state.h"
@@ -79,6 +80,18 @@ bool MakeDirectoryLevels(const std::string& path, const char* what, std::string&
 
 bool StartMachine(const MachineDescription& wanted, std::string& error) {
     MachineDescription machine = wanted;
+    // With diskettes, drive A holds the first of them.
+    if (!machine.diskettes.empty()) {
+        for (const std::string& folder : machine.diskettes) {
+            if (!IsFolder(folder)) {
+                error = "the diskette folder " + folder + " does not exist or is no folder";
+                return false;
+            }
+        }
+        std::erase_if(machine.drives,
+                      [](const auto& drive) { return Capital(drive.first) == 'A'; });
+        machine.drives.emplace_back('A', machine.diskettes.front());
+    }
     for (auto& [letter, folder] : machine.drives) {
         letter = Capital(letter);
         if (letter < 'A' || letter > 'Z') {
@@ -132,6 +145,14 @@ bool StartMachine(const MachineDescription& wanted, std::string& error) {
         return false;
     }
     SetCurrentMachine(machine);
+    // Drive A already holds the first diskette; the list goes to the diskette drive once the
+    // machine is current, since changing diskettes is something its front end shows.
+    std::string cause;
+    if (!SetDiskettes(machine.diskettes, &cause)) {
+        error = "drive A: " + cause;
+        StopMachine();
+        return false;
+    }
     return true;
 }
 
@@ -141,6 +162,7 @@ bool StartMachine(const MachineDescription& machine) {
 }
 
 void StopMachine() {
+    SetDiskettes({}, nullptr);
     UnmapAllDrives();
     SetCurrentMachine(MachineDescription{});
 }

@@ -141,6 +141,36 @@ TEST(LauncherOptions, WrongOptionsAreRefusedNamingTheOption) {
     }
 }
 
+TEST(LauncherOptions, DiskettesMakeDriveAADisketteDriveStartingWithTheFirst) {
+    ScratchFolder scratch;
+    VirtualPc::WriteHostFile(scratch.path + "/DISK1/setup.ini", "[Requirements]\r\n");
+    VirtualPc::WriteHostFile(scratch.path + "/DISK2/DATA.TXT", "two");
+    VirtualPc::WriteHostFile(scratch.path + "/C/KEEP", "");
+    hosted::MachineDescription machine = hosted::DefaultMachine(scratch.path, "/bin/setup");
+    EXPECT_EQ(machine.programFileName, "A:\\SETUP.EXE") << "not yet: the folder has no script";
+    machine.programFileName = "A:\\OTHER.EXE";
+    bool help = false;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--diskette", scratch.path + "/DISK1", "--diskette=" + scratch.path + "/DISK2",
+               "--drive", "C=" + scratch.path + "/C"},
+              machine, help, error))
+        << error;
+    ASSERT_EQ(machine.diskettes.size(), 2u);
+    EXPECT_EQ(machine.diskettes[1], scratch.path + "/DISK2");
+    EXPECT_EQ(machine.programFileName, "A:\\SETUP.EXE") << "the first diskette holds the script";
+
+    ASSERT_TRUE(hosted::StartMachine(machine, error)) << error;
+    win::DosFindData found{};
+    EXPECT_EQ(win::DosFindFirst("A:\\SETUP.INI", 0, &found), win::DOS_OK) << "diskette 1 is in";
+    EXPECT_EQ(win::DosFindFirst("A:\\DATA.TXT", 0, &found), win::DOS_NO_MORE_FILES);
+    hosted::StopMachine();
+
+    machine.diskettes.push_back(scratch.path + "/DISK3");
+    EXPECT_FALSE(hosted::StartMachine(machine, error));
+    EXPECT_NE(error.find("DISK3"), std::string::npos) << error;
+}
+
 TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
     ScratchFolder scratch;
     VirtualPc::WriteHostFile(scratch.path + "/pc/trial.vpc", "; a PC for trying the installer\r\n"
