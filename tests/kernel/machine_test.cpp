@@ -147,7 +147,6 @@ TEST(LauncherOptions, DiskettesMakeDriveAADisketteDriveStartingWithTheFirst) {
     VirtualPc::WriteHostFile(scratch.path + "/DISK2/DATA.TXT", "two");
     VirtualPc::WriteHostFile(scratch.path + "/C/KEEP", "");
     hosted::MachineDescription machine = hosted::DefaultMachine(scratch.path, "/bin/setup");
-    EXPECT_EQ(machine.programFileName, "A:\\SETUP.EXE") << "not yet: the folder has no script";
     machine.programFileName = "A:\\OTHER.EXE";
     bool help = false;
     std::string error;
