@@ -14,9 +14,14 @@
 namespace hosted {
 namespace {
 
-// The font file; HOSTED_UI_FONT names another.
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kPointSize = 8;
+// The font files, the first found serving; HOSTED_UI_FONT names another. The dialogs' sizes
+// were laid out for a narrow 8-point sans serif font, so a condensed face at a slightly
+// smaller size keeps their texts inside their controls.
+constexpr const char* kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+constexpr int kPointSize64 = 15 * 32; // 7.5 points, in 1/64 points
 constexpr int kDpi = 96;
 
 struct Glyph {
@@ -35,7 +40,16 @@ class Font {
   public:
     Font() {
         const char* path = std::getenv("HOSTED_UI_FONT");
-        if (path == nullptr || *path == '\0') path = kFontFile;
+        if (path == nullptr || *path == '\0') {
+            path = kFontFiles[0];
+            for (const char* candidate : kFontFiles) {
+                if (std::FILE* file = std::fopen(candidate, "rb"); file != nullptr) {
+                    std::fclose(file);
+                    path = candidate;
+                    break;
+                }
+            }
+        }
         if (FT_Init_FreeType(&library_) != 0) {
             std::fprintf(stderr, "font: FreeType cannot start; texts are not drawn\n");
             return;
@@ -45,7 +59,7 @@ class Font {
             face_ = nullptr;
             return;
         }
-        FT_Set_Char_Size(face_, 0, kPointSize * 64, kDpi, kDpi);
+        FT_Set_Char_Size(face_, 0, kPointSize64, kDpi, kDpi);
         ascent_ = static_cast<int>(face_->size->metrics.ascender >> 6);
         lineHeight_ =
             static_cast<int>((face_->size->metrics.ascender - face_->size->metrics.descender) >> 6);
