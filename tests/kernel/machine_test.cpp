@@ -176,6 +176,9 @@ TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
                                                              "[Drives]\r\n"
                                                              "A = diskette1\r\n"
                                                              "c = /var/tmp/hard-disk\r\n"
+                                                             "[Diskettes]\r\n"
+                                                             "1 = disks/one\r\n"
+                                                             "2 = /media/two\r\n"
                                                              "[Machine]\r\n"
                                                              "WindowsDirectory = C:\\WIN31\r\n"
                                                              "CurrentDirectory = A:\\\r\n"
@@ -187,6 +190,8 @@ TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
     ASSERT_TRUE(hosted::ReadMachineFile(scratch.path + "/pc/trial.vpc", machine, error)) << error;
     EXPECT_EQ(DriveOf(machine, 'A'), scratch.path + "/pc/diskette1");
     EXPECT_EQ(DriveOf(machine, 'C'), "/var/tmp/hard-disk");
+    EXPECT_EQ(machine.diskettes,
+              (std::vector<std::string>{scratch.path + "/pc/disks/one", "/media/two"}));
     EXPECT_EQ(machine.windowsDirectory, "C:\\WIN31");
     EXPECT_EQ(machine.systemDirectory, "C:\\WIN31\\SYSTEM");
     EXPECT_EQ(machine.currentDrive, 'A');
