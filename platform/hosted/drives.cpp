@@ -1,6 +1,7 @@
 // The drive table: drive letters, their host folders, the current drive and the current
 // directory of each drive.
 #include "platform/hosted/drives.h"
+#include "platform/hosted/host_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,15 +58,7 @@ std::optional<std::vector<std::string>> ProcessDirectory() {
     if (cwd == nullptr) return std::nullopt;
     std::string path(cwd);
     std::free(cwd);
-    std::vector<std::string> levels;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) levels.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return levels;
+    return LevelsBelow(path, "/");
 }
 
 } // namespace

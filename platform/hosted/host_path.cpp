@@ -39,19 +39,6 @@ bool Inside(const std::string& path, const std::string& root) {
                             path[root.size()] == '/');
 }
 
-// The levels of a canonical path below root.
-std::vector<std::string> LevelsBelow(const std::string& path, const std::string& root) {
-    std::vector<std::string> levels;
-    std::size_t start = root == "/" ? 1 : root.size() + 1;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) levels.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return levels;
-}
-
 // Where a symbolic link leads, when that is an existing place inside root.
 std::optional<std::string> FollowInside(const std::string& link, const std::string& root) {
     char* target = ::realpath(link.c_str(), nullptr);
@@ -76,6 +63,18 @@ std::vector<std::string> SplitLevels(std::string_view text, Charset charset) {
 }
 
 } // namespace
+
+std::vector<std::string> LevelsBelow(const std::string& path, const std::string& root) {
+    std::vector<std::string> levels;
+    std::size_t start = root == "/" ? 1 : root.size() + 1;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) levels.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return levels;
+}
 
 bool StaysOnDrive(const std::string& hostPath, char drive) {
     struct stat info {};

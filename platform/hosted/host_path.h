@@ -51,6 +51,10 @@ std::optional<std::string> HostPathOf(std::string_view name, Charset charset);
 // host folder of the drive.
 bool StaysOnDrive(const std::string& hostPath, char drive);
 
+// The names of the levels of a canonical host path below the folder root ("/" for the host's
+// root): "/d/a/b" below "/d" gives a and b.
+std::vector<std::string> LevelsBelow(const std::string& path, const std::string& root);
+
 // The host name of an entry of a host directory that matches name (UTF-8) without regard to
 // case; nullopt when there is none.
 std::optional<std::string> MatchEntry(const std::string& directoryHostPath, std::string_view name);
