@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
+#include <limits>
 #include <string>
 
 #include "platform/charset.h"
@@ -62,7 +62,8 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     int whence = origin == FILE_BEGIN ? SEEK_SET : origin == FILE_CURRENT ? SEEK_CUR : SEEK_END;
     if (origin < FILE_BEGIN || origin > FILE_END) return -1;
     off_t position = ::lseek(open->fd, static_cast<off_t>(offset), whence);
-    if (position < 0 || position > LONG_MAX) return -1;
+    // A position beyond what a 32-bit LONG holds is a failure, never its wrapped low bits.
+    if (position < 0 || position > std::numeric_limits<LONG>::max()) return -1;
     return static_cast<LONG>(position);
 }
 

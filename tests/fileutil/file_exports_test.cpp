@@ -1,6 +1,7 @@
 // The exports that touch files, on a drive of the virtual PC.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host_strings.h"
@@ -137,6 +138,17 @@ TEST_F(FileExports, SizeDeleteAndRename) {
     SetAttributes("C:\\AUTOEXEC.BAT", win::DOS_ATTR_READONLY);
     EXPECT_EQ(DELFILE("C:\\AUTOEXEC.BAT"), 0);
     EXPECT_TRUE(HostExists("C/AUTOEXEC.BAT"));
+}
+
+TEST_F(FileExports, FilesBeyond32BitsHaveNoSize) {
+    // 5000000000 bytes (sparse): its low 32 bits would read as 705032704 bytes.
+    WriteHostFile("C/HUGE.BIN", "");
+    std::error_code error;
+    std::filesystem::resize_file(Host("C/HUGE.BIN"), 5000000000u, error);
+    if (error) GTEST_SKIP() << "the temporary folder cannot hold a sparse file of 5 GB";
+    EXPECT_EQ(GETFILESIZE("C:\\HUGE.BIN"), -1);
+    EXPECT_EQ(COPYFILE("C:\\HUGE.BIN", "C:\\COPY.BIN"), 0);
+    EXPECT_FALSE(HostExists("C/COPY.BIN"));
 }
 
 TEST_F(FileExports, AttributesAsValuesAndWords) {
