@@ -31,7 +31,8 @@ std::string ToUtf8(std::string_view text, Charset charset) {
     const char32_t* table = TableOf(charset);
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) AppendUtf8(out, table[static_cast<unsigned char>(ch)]);
+    for (char ch : text)
+        AppendUtf8(out, table[static_cast<unsigned char>(ch)]);
     return out;
 }
 
@@ -60,6 +61,8 @@ std::optional<std::string> FromUtf8(std::string_view utf8, Charset charset) {
             if ((cont & 0xC0) != 0x80) return std::nullopt;
             c = (c << 6) | (cont & 0x3F);
         }
+        // An overlong form is malformed: it would give a second spelling of a plain character.
+        if ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800)) return std::nullopt;
         i += extra + 1;
         int found = -1;
         for (int b = 0; b < 256; ++b) {

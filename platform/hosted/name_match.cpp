@@ -29,6 +29,10 @@ std::vector<char32_t> Decode(std::string_view utf8) {
             if ((cont & 0xC0) != 0x80) valid = false;
             c = (c << 6) | (cont & 0x3F);
         }
+        // Overlong forms and values beyond U+10FFFF are no UTF-8: they would make a second
+        // spelling of a plain name (or collide with the marks of lone bytes).
+        static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (c < kLeast[extra] || c > 0x10FFFF)) valid = false;
         if (!valid) {
             out.push_back(0x110000 + lead);
             ++i;
