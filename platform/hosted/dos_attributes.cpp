@@ -200,8 +200,9 @@ win::WORD WriteDosAttributes(const std::string& hostPath, win::WORD attributes) 
         return win::DOS_OK;
     }
 
+    bool keepBits = !(stored->empty() && bits == 0); // else there is nothing to keep
     auto storeBits = [&]() -> win::WORD {
-        if (stored->empty() && bits == 0) return win::DOS_OK; // nothing to keep
+        if (!keepBits) return win::DOS_OK;
         std::uint32_t word = bits | (directory ? win::DOS_ATTR_DIRECTORY : 0) |
                              (readOnly ? win::DOS_ATTR_READONLY : 0);
         std::string value = EncodeDosAttrib(*stored, word);
@@ -209,15 +210,27 @@ win::WORD WriteDosAttributes(const std::string& hostPath, win::WORD attributes) 
             return DosErrorFromErrno(errno);
         return win::DOS_OK;
     };
+    // The extended attribute needs write permission: store it before the file becomes
+    // read-only, and after it stops being read-only. A file that is read-only already and
+    // stays so is lent the owner's write permission for the change.
+    bool lent = false;
     auto storeMode = [&]() -> win::WORD {
-        if (mode == (info.st_mode & 07777)) return win::DOS_OK;
+        if (!lent && mode == (info.st_mode & 07777)) return win::DOS_OK;
         return ::chmod(hostPath.c_str(), mode) == 0 ? win::DOS_OK : DosErrorFromErrno(errno);
     };
-    // The extended attribute needs write permission: store it before the file becomes
-    // read-only, and after it stops being read-only.
-    win::WORD error = readOnly ? storeBits() : storeMode();
-    if (error != win::DOS_OK) return error;
-    return readOnly ? storeMode() : storeBits();
+    if (!readOnly) {
+        win::WORD error = storeMode();
+        return error != win::DOS_OK ? error : storeBits();
+    }
+    if (keepBits && (info.st_mode & S_IWUSR) == 0) {
+        if (::chmod(hostPath.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+            return DosErrorFromErrno(errno);
+        lent = true;
+    }
+    win::WORD error = storeBits();
+    if (error == win::DOS_OK) return storeMode();
+    if (lent) ::chmod(hostPath.c_str(), info.st_mode & 07777); // nothing changes on a failure
+    return error;
 }
 
 void UseModeBitsForAttributes(bool on) {

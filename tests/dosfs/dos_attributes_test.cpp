@@ -110,6 +110,19 @@ TEST_F(HostAttributes, StoredAsSambaDoes) {
     EXPECT_EQ(attributes, 0x02);
 }
 
+TEST_F(HostAttributes, AReadOnlyFileTakesNewAttributesAndStaysReadOnly) {
+    if (!XattrsWork())
+        GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    WriteHostFile("C/FILE.TXT", "x");
+    for (win::WORD value : {0x01, 0x03, 0x21, 0x01, 0x00}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(win::DosSetAttributes("C:\\FILE.TXT", value), 0);
+        win::WORD attributes = 0xFF;
+        ASSERT_EQ(win::DosGetAttributes("C:\\FILE.TXT", &attributes), 0);
+        EXPECT_EQ(attributes, value);
+    }
+}
+
 TEST_F(HostAttributes, DirectoriesReportTheDirectoryBit) {
     MakeHostFolder("C/DIR");
     win::WORD attributes = 0;
