@@ -51,6 +51,13 @@ if(differ)
   message(FATAL_ERROR "a file with an accented name does not round-trip")
 endif()
 
+# The default name replaces the last character, also when it is not ASCII.
+file(WRITE "${WORK}/Résumé" "Nom accentué jusqu'au bout.\n")
+run_tool(0 pack "${WORK}/Résumé")
+if(NOT EXISTS "${WORK}/Résum_")
+  message(FATAL_ERROR "pack of Résumé without a target did not write Résum_")
+endif()
+
 run_tool(3 expand "${WORK}/MISSING.TX_" "${WORK}/MISSING.TXT")
 if(NOT tool_stderr MATCHES "MISSING.TX_: cannot be opened")
   message(FATAL_ERROR "unexpected message for a missing source: ${tool_stderr}")
