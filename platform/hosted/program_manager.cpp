@@ -66,7 +66,11 @@ bool SameText(std::string_view a, std::string_view b) {
 // A decimal number as Program Manager takes its integer arguments: an optional sign and digits
 // that fit a 16-bit word.
 std::optional<int> IntegerArgument(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        // One sign only: "+-5" is no number.
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
     int value = 0;
     auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || stop != text.data() + text.size())

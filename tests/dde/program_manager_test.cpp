@@ -249,6 +249,7 @@ TEST_F(ProgramManagerTest, AddItemArguments) {
         {"[AddItem(,Nothing)]", false},
         {"[AddItem(A.EXE,A,A.EXE,x)]", false},
         {"[AddItem(A.EXE,A,A.EXE,0,left,top)]", false},
+        {"[AddItem(A.EXE,A,A.EXE,+-1)]", false},
         {"[AddItem(A.EXE,A,A.EXE,0,0,0,C:\\,0,0,0)]", false},
         // A caption holding a comma gives one more field: the icon file becomes the index.
         {"[AddItem(C:\\KIVO\\EDIT.EXE,Editor, Pro,C:\\KIVO\\EDIT.EXE,0)]", false},
