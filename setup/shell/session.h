@@ -20,6 +20,10 @@ using LzhEntryProc = void (*)(const char* source, const char* target, const char
 // a name) and the composed messages get room for the longest their parts can make, so that
 // they are always held whole: a path cut short would name a different file.
 constexpr std::size_t kEntryCapacity = 255;
+// An entry as the installation hands it on: up to 255 characters taken from the dialog, and the
+// backslash appended to it, which must not be cut (a directory without it would glue the names
+// of the installed files to its last level).
+constexpr std::size_t kDirectoryCapacity = kEntryCapacity + 1;
 constexpr std::size_t kDefaultPathCapacity = 254;
 constexpr std::size_t kCaptionCapacity = 127;
 constexpr std::size_t kComposedPathCapacity = 511;
@@ -37,10 +41,10 @@ struct SetupSession {
     bool DialogOpened = false;
     bool InstallRunning = false;
     bool CancelRequested = false;
-    FixedText<kEntryCapacity> SourceEntry;
-    FixedText<kEntryCapacity> DestEntry;
-    FixedText<kEntryCapacity> SourceDir; // ends in a backslash once the installation starts
-    FixedText<kEntryCapacity> DestDir;   // ends in a backslash
+    FixedText<kDirectoryCapacity> SourceEntry; // at most 255 taken over, then the backslash
+    FixedText<kDirectoryCapacity> DestEntry;
+    FixedText<kDirectoryCapacity> SourceDir; // ends in a backslash once the installation starts
+    FixedText<kDirectoryCapacity> DestDir;   // ends in a backslash
     FixedText<kMessageCapacity> MessageText;
     win::SHORT GroupCount = 0;
     FixedText<kComposedPathCapacity> SourcePath;

@@ -100,7 +100,7 @@ class SetupDialogTest : public ::testing::Test {
         hosted::SetMessageBoxHandler(
             [this, fieldText, destDir](const hosted::MessageBoxEvent& box) {
                 if (box.text == kSuccessText) {
-                    char shown[256] = {};
+                    char shown[512] = {};
                     win::GetDlgItemText(box.owner, setup::kDestinationField, shown, sizeof shown);
                     EXPECT_EQ(std::string(shown), fieldText);
                     EXPECT_EQ(setup::Session().DestDir.str(), destDir);
@@ -157,6 +157,23 @@ TEST_F(SetupDialogTest, AnExistingDestinationIsAcceptedWithoutAMessage) {
     RunDialog();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccessText});
     EXPECT_EQ(pc.ReadFile("C:\\KIVO\\OLD.TXT"), "kept");
+}
+
+// A destination typed to the field's full 255 characters still gets its backslash: the
+// installation goes into that directory, not beside it under names glued to its last level.
+TEST_F(SetupDialogTest, AFullLengthDestinationKeepsItsBackslash) {
+    pc.WriteFile("A:\\SETUP.INI", "[Requirements]\r\nNumGroups=1\r\nNumFiles=1\r\n[Files]\r\n"
+                                  "File1=ONE.TXT\r\nPath1=%PROG%ONE.TXT\r\nDisk1=1\r\n");
+    pc.WriteFile("A:\\ONE.TXT", "one");
+    const std::string destination = "C:\\" + std::string(100, 'D') + "\\" + std::string(151, 'E');
+    ASSERT_EQ(destination.size(), 255u);
+    hosted::QueueFill(setup::kDestinationField, destination);
+    hosted::QueueClick(setup::kStartButton);
+    ExpectSuccessWith(destination + "\\", destination + "\\");
+    RunDialog();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccessText});
+    EXPECT_EQ(pc.ReadFile(destination + "\\ONE.TXT"), "one");
+    EXPECT_FALSE(pc.Exists(destination + "ONE.TXT")) << "nothing lands beside the destination";
 }
 
 // Drive E: stands for a drive whose folder has gone (a network drive that went away): the
