@@ -199,12 +199,21 @@ TEST_F(SetupDialogTest, AFailingSecondLevelNamesItsCodeAndItsPath) {
     EXPECT_TRUE(setup::Session().DestDir.empty()) << "the installation did not start";
 }
 
+// Start is disabled while the destination is empty, so an empty destination reaches Start only
+// when the field is emptied in the pumping right after Start: the dialog ends, nothing is
+// created or installed.
 TEST_F(SetupDialogTest, AnEmptyDestinationEndsTheDialogWithoutInstalling) {
-    hosted::QueueFill(setup::kDestinationField, "X");
-    hosted::QueueKey(Key::Backspace);
-    hosted::QueueClick(setup::kCancelButton);
-    setup::Session().DefaultPath.clear();
+    hosted::QueueKey(Key::Enter);
+    hosted::UserAction empty;
+    empty.kind = hosted::UserAction::Kind::Fill;
+    empty.control = setup::kDestinationField;
+    empty.whileBusy = true;
+    hosted::QueueUserAction(empty);
     RunDialog();
+    EXPECT_EQ(setup::Session().DestEntry.str(), "");
+    EXPECT_FALSE(setup::Session().CancelRequested);
+    EXPECT_FALSE(setup::Session().InstallRunning);
+    EXPECT_TRUE(setup::Session().DestDir.empty()) << "the installation did not start";
     EXPECT_TRUE(hosted::MessageBoxesShown().empty());
     EXPECT_FALSE(pc.Exists("C:\\KIVO"));
 }
