@@ -73,8 +73,13 @@ struct MergeCase {
     std::vector<std::string> messages;
 };
 
-const std::string kAdded = setup::kPackagesAddedText;
-const std::string kDropped = setup::kPackagesDroppedText;
+// The texts as the user reads them, spelled out so that a slip in the program's own copy shows.
+const std::string kAdded = "Your original KIVO.CFG file, if any, was renamed to KIVO.CFB and its "
+                           "packages were added to the new KIVO.CFG file.";
+const std::string kDropped =
+    "Your original KIVO.CFG file, if any, was renamed to KIVO.CFB and its packages were added to "
+    "the new KIVO.CFG.  However, when combined there were more than 40 packages, so some of the "
+    "original packages are not in the new KIVO.CFG file.";
 
 std::vector<MergeCase> MergeCases() {
     const Package names{
