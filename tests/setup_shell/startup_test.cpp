@@ -180,3 +180,23 @@ TEST(StartupTest, ACommandToTheMainWindowCancelsTheInstallation) {
 }
 
 } // namespace
+
+namespace {
+
+// A second instance finds the class "Setup" registered by the first: it does not register it
+// again (which would fail and end it with 255) but runs with the class as it is.
+TEST(StartupTest, RunsWithTheClassAnotherInstanceRegistered) {
+    test_support::VirtualPc pc;
+    ASSERT_TRUE(pc.Started());
+    hosted::UseScriptedFrontEnd();
+    pc.WriteFile("A:\\SETUP.INI", shell_test::kEmptyScript);
+    win::WNDCLASS first{};
+    first.lpfnWndProc = setup::MainWindowProc;
+    first.lpszClassName = setup::kMainWindowClass;
+    ASSERT_NE(win::RegisterClass(&first), 0);
+    hosted::QueueKey(Key::Escape);
+    EXPECT_EQ(setup::SetupMain(), setup::kExitNormal);
+    EXPECT_EQ(hosted::PendingUserActions(), 0) << "the dialog took the Escape";
+}
+
+} // namespace
