@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/kernel.h"
 #include "tests/setup_integration/install_fixture.h"
 #include "tests/setup_integration/package_bytes.h"
@@ -103,6 +104,22 @@ TEST_F(InstallDriver, BackupRotationOverFourInstallations) {
             (std::vector<std::string>{header("KIVO.CFG"), header("KIVO.CFB"), header("KIVO.CF1")}),
             expected[generation - 1]);
     }
+}
+
+// KIVO.CF1 is read-only and cannot be deleted: the failure is ignored, the rename onto it
+// fails as well, and the list still moves on to KIVO.CFB.
+TEST_F(InstallDriver, ARotationStepThatFailsDoesNotStopTheNext) {
+    Script(std::string("[Requirements]\nNumGroups=1\n") + kGroup);
+    pc.WriteFile("C:\\WINDOWS\\KIVO.CF1", "oldest");
+    ASSERT_EQ(win::DosSetAttributes("C:\\WINDOWS\\KIVO.CF1", win::DOS_ATTR_READONLY), win::DOS_OK);
+    pc.WriteFile("C:\\WINDOWS\\KIVO.CFG", Text(FreshList(1)));
+
+    Install();
+
+    EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CF1"), "oldest");
+    EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CFB"), Text(FreshList(1)));
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), "The application was installed successfully!");
 }
 
 struct ShortScriptCase {
