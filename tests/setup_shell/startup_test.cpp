@@ -193,7 +193,11 @@ TEST(StartupTest, RunsWithTheClassAnotherInstanceRegistered) {
     win::WNDCLASS first{};
     first.lpfnWndProc = setup::MainWindowProc;
     first.lpszClassName = setup::kMainWindowClass;
-    ASSERT_NE(win::RegisterClass(&first), 0);
+    win::WNDCLASS existing{};
+    // An earlier run of the main routine in this process may have left it registered.
+    if (!win::GetClassInfo(0, setup::kMainWindowClass, &existing)) {
+        ASSERT_NE(win::RegisterClass(&first), 0);
+    }
     hosted::QueueKey(Key::Escape);
     EXPECT_EQ(setup::SetupMain(), setup::kExitNormal);
     EXPECT_EQ(hosted::PendingUserActions(), 0) << "the dialog took the Escape";
