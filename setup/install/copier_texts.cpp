@@ -45,7 +45,9 @@ std::string RetryPromptText(win::LONG code, win::SHORT disk) {
 
 std::optional<win::UINT> PercentComplete(win::LONG installed, win::LONG total) {
     if (total <= 0) return std::nullopt;
-    double percent = static_cast<double>(installed) / static_cast<double>(total) * 100.0;
+    // Multiplying first keeps the exact value for every 32-bit count (a double holds 53 bits):
+    // dividing first would show 29 of 100 bytes as 28 per cent.
+    double percent = static_cast<double>(installed) * 100.0 / static_cast<double>(total);
     if (percent > 100.0) return 100u;
     if (percent < 0.0) return 0u;
     return static_cast<win::UINT>(percent);
