@@ -41,8 +41,8 @@ struct SetupSession {
     bool DialogOpened = false;
     bool InstallRunning = false;
     bool CancelRequested = false;
-    FixedText<kDirectoryCapacity> SourceEntry; // at most 255 taken over, then the backslash
-    FixedText<kDirectoryCapacity> DestEntry;
+    FixedText<kEntryCapacity> SourceEntry;
+    FixedText<kDirectoryCapacity> DestEntry; // at most 255 taken over, then the backslash
     FixedText<kDirectoryCapacity> SourceDir; // ends in a backslash once the installation starts
     FixedText<kDirectoryCapacity> DestDir;   // ends in a backslash
     FixedText<kMessageCapacity> MessageText;

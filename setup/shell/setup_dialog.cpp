@@ -75,7 +75,7 @@ void OnInitDialog(win::HWND dialog) {
     SetupSession& session = Session();
     session.InstallRunning = false;
     CentreOnScreen(dialog);
-    session.SourceEntry.assign(std::string_view(CurrentDirectoryEntry()).substr(0, kEntryCapacity));
+    session.SourceEntry.assign(CurrentDirectoryEntry());
     win::SetDlgItemText(dialog, kSourceField, session.SourceEntry.c_str());
     PumpMessages();
     session.DestEntry.assign(session.DefaultPath.view());
