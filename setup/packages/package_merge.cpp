@@ -102,7 +102,13 @@ void WriteMergedList(const std::string& windowsDirectory) {
         win::DosDelete(DosName(workPath).c_str());
         return;
     }
-    win::DosDelete(DosName(listPath).c_str());
+    // A KIVO.CFG that cannot be deleted (read-only) stays as it is, and the merged list beside
+    // it is removed; once KIVO.CFG is gone, the merged list is the copy to keep.
+    const win::WORD deleted = win::DosDelete(DosName(listPath).c_str());
+    if (deleted != win::DOS_OK && deleted != win::DOS_FILE_NOT_FOUND) {
+        win::DosDelete(DosName(workPath).c_str());
+        return;
+    }
     win::DosRename(DosName(workPath).c_str(), DosName(listPath).c_str());
 }
 

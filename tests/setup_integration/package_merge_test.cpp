@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/hosted/faults.h"
 #include "platform/hosted/heap_limit.h"
 #include "platform/hosted/scripted.h"
@@ -232,6 +233,23 @@ TEST_F(PackageMerge, FailedWriteKeepsTheFreshList) {
         EXPECT_FALSE(pc.Exists(WindowsFile(setup::kMergedListWorkName)));
         hosted::ClearInjectedFaults();
     }
+}
+
+// A read-only KIVO.CFG cannot be replaced: it stays the fresh list, and the merged list written
+// beside it is not left behind.
+TEST_F(PackageMerge, ReadOnlyListStaysAndLeavesNoWorkFile) {
+    const Bytes fresh = File(Header(kFreshMark, 0, 1), Numbered("F", 1, 2, "A:"));
+    const Bytes previous = File(Header({}, 1, 1), Numbered("U", 1, 1, ""));
+    Put("KIVO.CFG", fresh);
+    Put("KIVO.CFB", previous);
+    ASSERT_EQ(win::DosSetAttributes("C:\\WINDOWS\\KIVO.CFG", win::DOS_ATTR_READONLY), win::DOS_OK);
+
+    setup::MergePackageList(nullptr);
+
+    EXPECT_EQ(Get("KIVO.CFG"), fresh);
+    EXPECT_EQ(Get("KIVO.CFB"), previous);
+    EXPECT_FALSE(pc.Exists(WindowsFile(setup::kMergedListWorkName)));
+    win::DosSetAttributes("C:\\WINDOWS\\KIVO.CFG", win::DOS_ATTR_NORMAL);
 }
 
 TEST_F(PackageMerge, ShortOfMemoryTouchesNoFile) {
