@@ -179,6 +179,10 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
     return written;
 }
 
+bool DeleteWholeFile(const std::string& path) {
+    return win::DosDelete(OemOf(path).c_str()) == win::DOS_OK;
+}
+
 std::vector<std::string> ListedGroupFiles() {
     std::vector<std::string> files;
     std::string ini = ProgmanIniPath();

@@ -54,6 +54,8 @@ bool ParseGroupFile(std::string_view text, ProgmanGroup& group);
 // Reads and writes whole files through the platform's file handles.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, std::string_view text);
+// Deletes the file; false when it could not be deleted.
+bool DeleteWholeFile(const std::string& path);
 
 // The group file names listed in PROGMAN.INI, by slot (index 0 is slot 1; empty: free slot).
 std::vector<std::string> ListedGroupFiles();

@@ -164,7 +164,13 @@ bool CreateGroup(const std::vector<std::string>& arguments) {
     group.slot = slot;
     group.file = file;
     group.name = name;
-    if (!SaveGroupFile(group) || !ListGroupFile(slot, file)) return false;
+    const bool fileExisted = FileExists(file);
+    if (!SaveGroupFile(group)) return false;
+    if (!ListGroupFile(slot, file)) {
+        // Unlisted, the group does not exist; a group file made for it alone goes again.
+        if (!fileExisted) DeleteWholeFile(file);
+        return false;
+    }
     State().activeGroupFile = Folded(file);
     return true;
 }

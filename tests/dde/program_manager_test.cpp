@@ -334,6 +334,17 @@ TEST_F(ProgramManagerTest, FailedWriteLeavesTheGroupAsItWas) {
     EXPECT_EQ(Items("C:\\WINDOWS\\TOOLS.GRP"), (std::vector<std::string>{"A=A.EXE", "C=C.EXE"}));
 }
 
+// A group that cannot be listed in PROGMAN.INI is not made: its new group file goes again.
+TEST_F(ProgramManagerTest, GroupThatCannotBeListedLeavesNoFile) {
+    ProgmanConversation progman;
+    hosted::InjectShortWrite(1, 0, "PROGMAN.INI");
+    EXPECT_FALSE(progman.Execute("[CreateGroup(Tools,TOOLS.GRP)]"));
+    hosted::ClearInjectedFaults();
+    EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\TOOLS.GRP"));
+    EXPECT_EQ(Listed(1), "");
+    EXPECT_FALSE(progman.Execute("[AddItem(A.EXE,A)]"));
+}
+
 TEST_F(ProgramManagerTest, SwitchedOffItTakesNoConversationAndChangesNothing) {
     hosted::SetProgramManagerRunning(false);
     EXPECT_FALSE(hosted::ProgramManagerRunning());
