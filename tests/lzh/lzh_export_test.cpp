@@ -8,6 +8,7 @@
 #include "lzh_test_support.h"
 #include "mopak2.h"
 #include "platform/hosted/faults.h"
+#include "platform/hosted/heap_limit.h"
 
 namespace lzh_test {
 namespace {
@@ -16,6 +17,7 @@ class LzhExport : public TempDirTest {
   protected:
     void TearDown() override {
         hosted::ClearInjectedFaults();
+        hosted::LimitLargestFreeBlock(std::nullopt);
         TempDirTest::TearDown();
     }
     // A source file of size bytes of random data; gives its path.
@@ -159,6 +161,18 @@ TEST_F(LzhExport, ShortWriteIsReported) {
         EXPECT_EQ(r.targetSize, c.expectedSize);
         hosted::ClearInjectedFaults();
     }
+}
+
+TEST_F(LzhExport, WithoutMemoryForItsBuffersNoFileIsTouched) {
+    std::filesystem::path source = Source(100);
+    hosted::LimitLargestFreeBlock(10239); // one byte short of a buffer
+    LzhResult r = RunLzh(source, OldTarget(), "E");
+    hosted::LimitLargestFreeBlock(std::nullopt);
+    EXPECT_EQ(r.status, LZH_NO_TARGET);
+    EXPECT_EQ(r.sourceSize, -1);
+    EXPECT_EQ(r.targetSize, -1);
+    EXPECT_EQ(TargetBytes(), Bytes(50, 'o')) << "the earlier target stays";
+    EXPECT_EQ(ReadFileBytes(source).size(), 100u);
 }
 
 TEST_F(LzhExport, TargetNamingTheSourceLeavesTheFileUntouched) {
