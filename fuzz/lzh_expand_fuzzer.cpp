@@ -17,13 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder of the three work files of one input. It exists only while the input runs, since
+// libFuzzer ends without running exit handlers; a failing input leaves it behind with its files.
 const fs::path& WorkFolder() {
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() /
-                        ("lzh_fuzz_" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-        return path;
-    }();
+    static const fs::path folder =
+        fs::temp_directory_path() / ("lzh_fuzz_" + std::to_string(std::random_device{}()));
     return folder;
 }
 
@@ -57,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path input = WorkFolder() / "input";
     const fs::path output = WorkFolder() / "output";
     const fs::path again = WorkFolder() / "again";
+    fs::create_directories(WorkFolder());
     WriteBytes(input, data, size);
 
     // As a packed stream: only success, an empty source or a cut stream can come out.
@@ -68,10 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As plain data: packing and expanding gives it back.
     Outcome packed = Run(input, output, "E");
-    if (size == 0) return packed.status == LZH_EMPTY_SOURCE ? 0 : (std::abort(), 0);
-    if (packed.status != LZH_OK) std::abort();
-    Outcome back = Run(output, again, "D");
-    if (back.status != LZH_OK || ReadBytes(again) != std::vector<std::uint8_t>(data, data + size))
-        std::abort();
+    if (size == 0) {
+        if (packed.status != LZH_EMPTY_SOURCE) std::abort();
+    } else {
+        if (packed.status != LZH_OK) std::abort();
+        Outcome back = Run(output, again, "D");
+        if (back.status != LZH_OK ||
+            ReadBytes(again) != std::vector<std::uint8_t>(data, data + size))
+            std::abort();
+    }
+    std::error_code ignored;
+    fs::remove_all(WorkFolder(), ignored);
     return 0;
 }
