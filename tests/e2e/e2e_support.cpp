@@ -1,5 +1,7 @@
 #include "tests/e2e/e2e_support.h"
 
+#include "tests/support/terminal.h"
+
 #include <stdlib.h>
 
 #include <cctype>
@@ -58,19 +60,7 @@ std::vector<std::string> SampleMachine::Options(const std::string& frontEnd) con
 }
 
 std::string ShellCommand(const std::vector<std::string>& argv) {
-    std::string command;
-    for (const std::string& argument : argv) {
-        if (!command.empty()) command += ' ';
-        command += '\'';
-        for (char c : argument) {
-            if (c == '\'')
-                command += "'\\''";
-            else
-                command += c;
-        }
-        command += '\'';
-    }
-    return command;
+    return test_support::ShellCommand(argv);
 }
 
 int SampleMachine::RunWithAnswers(const std::string& answers) {

@@ -12,68 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/terminal.h"
 #include "tests/support/virtual_pc.h"
 
 namespace {
-
-std::string Run(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-class Terminal {
-  public:
-    explicit Terminal(const std::string& folder) {
-        static int counter = 0;
-        socket_ = "windows-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        folder_ = folder;
-    }
-    ~Terminal() { Run("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-
-    bool Start(const std::string& command, int columns, int lines) {
-        std::string tmux =
-            "tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(columns) +
-            " -y " + std::to_string(lines) + " " +
-            Quote(command + "; echo $? > " + folder_ + "/exit; echo PROGRAM-ENDED; sleep 60");
-        return std::system(tmux.c_str()) == 0;
-    }
-
-    std::string Screen() { return Run("tmux -L " + socket_ + " capture-pane -p"); }
-
-    // Waits until the screen shows the text; false after the time-out.
-    bool WaitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(15)) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    void Keys(const std::string& keys) {
-        Run("tmux -L " + socket_ + " send-keys " + keys);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    void Type(const std::string& text) { Keys("-l " + Quote(text)); }
-
-  private:
-    std::string socket_;
-    std::string folder_;
-};
 
 std::string ReadWhenThere(const std::string& path, std::chrono::seconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -90,20 +32,23 @@ std::string ReadWhenThere(const std::string& path, std::chrono::seconds limit) {
 class ConsoleFrontEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (!test_support::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
 
+    // The probe in the console; when it ends, its exit code goes to the file "exit" and the
+    // terminal shows PROGRAM-ENDED.
     std::string ProbeCommand() {
         return "TERM=xterm-256color PROBE_RESULT=" + pc.Root() + "/result " +
                std::string(CONSOLE_PROBE_PATH) + " --drive A=" + pc.DriveFolder('A') +
-               " --drive C=" + pc.DriveFolder('C') + " --front-end console";
+               " --drive C=" + pc.DriveFolder('C') + " --front-end console; echo $? > " +
+               pc.Root() + "/exit; echo PROGRAM-ENDED; sleep 60";
     }
 
     test_support::VirtualPc pc;
 };
 
 TEST_F(ConsoleFrontEndTest, TypeTabAndEnterDriveTheDialogAndTheMessageBox) {
-    Terminal terminal(pc.Root());
+    test_support::Terminal terminal;
     ASSERT_TRUE(terminal.Start(ProbeCommand(), 80, 24));
     ASSERT_TRUE(terminal.WaitFor("Probe Setup")) << terminal.Screen();
     std::string screen = terminal.Screen();
@@ -127,7 +72,7 @@ TEST_F(ConsoleFrontEndTest, TypeTabAndEnterDriveTheDialogAndTheMessageBox) {
 }
 
 TEST_F(ConsoleFrontEndTest, EscapeCancelsAndArrowKeysChooseInTheBox) {
-    Terminal terminal(pc.Root());
+    test_support::Terminal terminal;
     ASSERT_TRUE(terminal.Start(ProbeCommand(), 100, 30)); // larger than 80x24 works too
     ASSERT_TRUE(terminal.WaitFor("Probe Setup")) << terminal.Screen();
     terminal.Keys("Enter");
@@ -137,7 +82,7 @@ TEST_F(ConsoleFrontEndTest, EscapeCancelsAndArrowKeysChooseInTheBox) {
     std::string result = ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15));
     EXPECT_EQ(result, "A:\\|C:\\PROBE|7|100\n");
 
-    Terminal second(pc.Root());
+    test_support::Terminal second;
     std::remove((pc.Root() + "/result").c_str());
     ASSERT_TRUE(second.Start(ProbeCommand(), 80, 24));
     ASSERT_TRUE(second.WaitFor("Probe Setup")) << second.Screen();
@@ -147,7 +92,7 @@ TEST_F(ConsoleFrontEndTest, EscapeCancelsAndArrowKeysChooseInTheBox) {
 }
 
 TEST_F(ConsoleFrontEndTest, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
-    Terminal terminal(pc.Root());
+    test_support::Terminal terminal;
     ASSERT_TRUE(terminal.Start(ProbeCommand(), 80, 24));
     ASSERT_TRUE(terminal.WaitFor("Probe Setup")) << terminal.Screen();
     terminal.Keys("C-c");
@@ -158,7 +103,7 @@ TEST_F(ConsoleFrontEndTest, CtrlCEndsTheProgramAndGivesTheTerminalBack) {
 }
 
 TEST_F(ConsoleFrontEndTest, AMouseClickPressesTheButtonUnderIt) {
-    Terminal terminal(pc.Root());
+    test_support::Terminal terminal;
     ASSERT_TRUE(terminal.Start(ProbeCommand(), 80, 24));
     ASSERT_TRUE(terminal.WaitFor("[ Cancel ]")) << terminal.Screen();
     std::string screen = terminal.Screen();
