@@ -85,6 +85,23 @@ std::optional<std::size_t> FindEntry(const ProfileDocument& document, std::size_
     return std::nullopt;
 }
 
+// Inserts a line before index at, ended by the document's line end. A line before it that had
+// no full end (the file's last line) gets one, so the two stay apart.
+void InsertLine(ProfileDocument& document, std::size_t at, std::string text) {
+    if (at > 0 && (document.ends[at - 1].empty() || document.ends[at - 1] == "\r"))
+        document.ends[at - 1] = document.lineEnd;
+    document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                          std::move(text));
+    document.ends.insert(document.ends.begin() + static_cast<std::ptrdiff_t>(at), document.lineEnd);
+}
+
+void EraseLines(ProfileDocument& document, std::size_t first, std::size_t last) {
+    document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                         document.lines.begin() + static_cast<std::ptrdiff_t>(last));
+    document.ends.erase(document.ends.begin() + static_cast<std::ptrdiff_t>(first),
+                        document.ends.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 std::string EntryLine(std::string_view key, std::string_view value) {
     std::string line(key);
     line += '=';
@@ -102,8 +119,13 @@ ProfileDocument ParseProfile(std::string_view contents) {
     while (!contents.empty()) {
         std::size_t end = contents.find('\n');
         std::string_view line = contents.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view lineEnd = end == std::string_view::npos ? "" : "\n";
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+            lineEnd = end == std::string_view::npos ? "\r" : "\r\n";
+        }
         document.lines.emplace_back(line);
+        document.ends.emplace_back(lineEnd);
         if (end == std::string_view::npos) break;
         contents.remove_prefix(end + 1);
     }
@@ -112,9 +134,9 @@ ProfileDocument ParseProfile(std::string_view contents) {
 
 std::string FormatProfile(const ProfileDocument& document) {
     std::string contents;
-    for (const std::string& line : document.lines) {
-        contents += line;
-        contents += document.lineEnd;
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        contents += document.lines[i];
+        contents += i < document.ends.size() ? document.ends[i] : document.lineEnd;
     }
     return contents;
 }
@@ -155,17 +177,19 @@ void SetProfileValue(ProfileDocument& document, std::string_view section, std::s
     if (header == document.lines.size()) {
         // A new section goes at the end, set off from the text before it by one blank line.
         if (!document.lines.empty() && !Trim(document.lines.back()).empty())
-            document.lines.emplace_back();
+            InsertLine(document, document.lines.size(), std::string());
         std::string headerLine = "[";
         headerLine += section;
         headerLine += ']';
-        document.lines.push_back(std::move(headerLine));
-        document.lines.push_back(EntryLine(key, value));
+        InsertLine(document, document.lines.size(), std::move(headerLine));
+        InsertLine(document, document.lines.size(), EntryLine(key, value));
         return;
     }
     if (std::optional<std::size_t> entry = FindEntry(document, header, key)) {
         // The key keeps its spelling from the file; only the value changes.
         document.lines[*entry] = EntryLine(Classify(document.lines[*entry]).name, value);
+        if (document.ends[*entry].empty() || document.ends[*entry] == "\r")
+            document.ends[*entry] = document.lineEnd;
         return;
     }
     // Appended after the section's last non-blank line, so blank lines before the next
@@ -173,8 +197,7 @@ void SetProfileValue(ProfileDocument& document, std::string_view section, std::s
     std::size_t at = SectionEnd(document, header);
     while (at > header + 1 && Trim(document.lines[at - 1]).empty())
         --at;
-    document.lines.insert(document.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                          EntryLine(key, value));
+    InsertLine(document, at, EntryLine(key, value));
 }
 
 bool DeleteProfileKey(ProfileDocument& document, std::string_view section, std::string_view key) {
@@ -182,7 +205,7 @@ bool DeleteProfileKey(ProfileDocument& document, std::string_view section, std::
     if (header == document.lines.size()) return false;
     std::optional<std::size_t> entry = FindEntry(document, header, key);
     if (!entry) return false;
-    document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(*entry));
+    EraseLines(document, *entry, *entry + 1);
     return true;
 }
 
@@ -190,8 +213,7 @@ bool DeleteProfileSection(ProfileDocument& document, std::string_view section) {
     std::size_t header = FindSection(document, section);
     if (header == document.lines.size()) return false;
     std::size_t end = SectionEnd(document, header);
-    document.lines.erase(document.lines.begin() + static_cast<std::ptrdiff_t>(header),
-                         document.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    EraseLines(document, header, end);
     return true;
 }
 

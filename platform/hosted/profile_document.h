@@ -9,7 +9,8 @@
 // - section and key names match without regard to case (ASCII letters);
 // - only the first section of a name, and in it the first entry of a key, counts;
 // - every line that is not touched by an edit (comments, blank lines, unknown lines, lines
-//   before the first section) is written back exactly as read.
+//   before the first section) is written back exactly as read, with its own line end (CR LF or
+//   LF, or none on a last line that had none).
 #pragma once
 
 #include <optional>
@@ -21,12 +22,13 @@ namespace hosted {
 
 struct ProfileDocument {
     std::vector<std::string> lines; // without line ends
-    std::string lineEnd = "\r\n";   // the file's own line end, kept when written back
+    std::vector<std::string> ends;  // each line's own end as read ("\r\n", "\n" or "")
+    std::string lineEnd = "\r\n";   // the end of lines the edits add or rewrite
 };
 
 // Splits file contents into lines; the line end of the first line decides the style.
 ProfileDocument ParseProfile(std::string_view contents);
-// The contents to write: every line followed by the document's line end.
+// The contents to write: every line followed by its own line end.
 std::string FormatProfile(const ProfileDocument& document);
 
 // The value of key in section (blanks trimmed, quotes removed), or nullopt when missing.

@@ -57,6 +57,15 @@ const WriteCase kWriteCases[] = {
     {"a file with bare line feeds keeps them", "[A]\nx=1\n", "A", "y", "2", "[A]\nx=1\ny=2\n"},
     {"a last line without its end", "[A]\r\nx=1", "A", "x", "3", "[A]\r\nx=3\r\n"},
     {"an empty value is written", "[A]\r\nx=1\r\n", "A", "x", "", "[A]\r\nx=\r\n"},
+    {"mixed line ends stay as they were", "[A]\r\nx=1\n; note\r\n\n[B]\ny=1\r\n", "A", "x", "2",
+     "[A]\r\nx=2\n; note\r\n\n[B]\ny=1\r\n"},
+    {"an untouched last line keeps its missing end", "[A]\r\nx=1\r\n; last", "A", "x", "2",
+     "[A]\r\nx=2\r\n; last"},
+    {"a key appended after a last line without its end", "[A]\r\nx=1", "A", "y", "2",
+     "[A]\r\nx=1\r\ny=2\r\n"},
+    {"a new section after a last line without its end", "[A]\nx=1", "B", "y", "2",
+     "[A]\nx=1\n\n[B]\ny=2\n"},
+    {"a deleted key keeps the other lines' ends", "[A]\nx=1\r\ny=2", "A", "x", nullptr, "[A]\ny=2"},
 };
 
 TEST_F(VirtualPcTest, WritesEntriesKeepingTheRestOfTheFile) {
