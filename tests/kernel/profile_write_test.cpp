@@ -155,4 +155,25 @@ TEST_F(VirtualPcTest, ReadOnlyFileAndMissingDirectoryRefuseTheWrite) {
     EXPECT_FALSE(pc.Exists("C:\\NO"));
 }
 
+TEST_F(VirtualPcTest, DirectoryOfTheNameIsNeitherReadNorReplaced) {
+    std::filesystem::create_directories(pc.HostPath("C:\\FOLDER.INI"));
+    char buffer[16];
+    EXPECT_EQ(win::GetPrivateProfileString("S", "K", "dflt", buffer, sizeof buffer,
+                                           "C:\\FOLDER.INI"),
+              4);
+    EXPECT_FALSE(win::WritePrivateProfileString("S", "K", "v", "C:\\FOLDER.INI"));
+    EXPECT_TRUE(std::filesystem::is_directory(pc.HostPath("C:\\FOLDER.INI")));
+}
+
+TEST_F(VirtualPcTest, LinkedFileIsWrittenThroughItsLink) {
+    // A user's INI file that is a link to a file kept elsewhere stays a link, and the file it
+    // leads to gets the new entry.
+    std::string elsewhere = pc.HostPath("C:\\KEPT\\REAL.INI");
+    pc.WriteFile("C:\\KEPT\\REAL.INI", "[A]\r\nx=1\r\n");
+    std::filesystem::create_symlink(elsewhere, pc.HostPath("C:\\LINKED.INI"));
+    ASSERT_TRUE(win::WritePrivateProfileString("A", "x", "2", "C:\\LINKED.INI"));
+    EXPECT_TRUE(std::filesystem::is_symlink(pc.HostPath("C:\\LINKED.INI")));
+    EXPECT_EQ(pc.ReadFile("C:\\KEPT\\REAL.INI"), "[A]\r\nx=2\r\n");
+}
+
 } // namespace
