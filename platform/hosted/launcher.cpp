@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -226,13 +227,26 @@ bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, s
     ProfileDocument document = ParseProfile(contents.str());
     fs::path base = fs::absolute(fs::path(hostPath)).parent_path();
     std::string cause;
+    // Only the first of two sections or keys of one name could be read: a repeated one is
+    // refused rather than read twice while the second is lost.
+    std::set<std::string> sectionsSeen;
     for (const std::string& section : ProfileSections(document)) {
         std::string name = Capitals(section);
         if (name != "DRIVES" && name != "MACHINE" && name != "DISKETTES") {
             error = "machine description " + hostPath + ": unknown section [" + section + "]";
             return false;
         }
+        if (!sectionsSeen.insert(name).second) {
+            error = "machine description " + hostPath + ": section [" + section + "] appears twice";
+            return false;
+        }
+        std::set<std::string> keysSeen;
         for (const std::string& key : ProfileKeys(document, section)) {
+            if (!keysSeen.insert(Capitals(key)).second) {
+                error = "machine description " + hostPath + ": " + key + " appears twice in [" +
+                        section + "]";
+                return false;
+            }
             std::string value = FindProfileValue(document, section, key).value_or("");
             bool applied = name == "DRIVES"      ? ApplyDrive(machine, key, value, base, cause)
                            : name == "DISKETTES" ? AddDiskette(machine, value, base, cause)

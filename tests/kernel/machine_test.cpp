@@ -204,6 +204,28 @@ TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
     EXPECT_NE(error.find("Scren"), std::string::npos) << error;
 }
 
+TEST(MachineFile, RepeatedSectionOrKeyIsRefusedNotHalfRead) {
+    struct Case {
+        const char* contents;
+        const char* named; // in the error
+    };
+    const Case cases[] = {
+        {"[Diskettes]\r\n1=one\r\n1=two\r\n", "1 appears twice"},
+        {"[Diskettes]\r\n1=one\r\n[diskettes]\r\n2=two\r\n", "[diskettes] appears twice"},
+        {"[Drives]\r\nA=one\r\na=two\r\n", "a appears twice"},
+    };
+    ScratchFolder scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contents);
+        VirtualPc::WriteHostFile(scratch.path + "/twice.vpc", c.contents);
+        hosted::MachineDescription machine;
+        std::string error;
+        EXPECT_FALSE(hosted::ReadMachineFile(scratch.path + "/twice.vpc", machine, error));
+        EXPECT_NE(error.find("twice.vpc"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+}
+
 TEST(StartMachine, RefusesADescriptionThatCannotWorkAndSaysWhy) {
     ScratchFolder scratch;
     struct Wrong {
