@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,6 +118,31 @@ TEST_F(ConsoleFrontEndTest, AMouseClickPressesTheButtonUnderIt) {
     terminal.Keys(std::string("-H 1b 5b 4d 20 ") + report);
     EXPECT_EQ(ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15)),
               "A:\\|C:\\PROBE|0|101\n");
+}
+
+TEST_F(ConsoleFrontEndTest, AMessageBoxEndsWithNoAnswerWhenTheKeyboardIsGone) {
+    // The probe shows on one terminal and reads its keys from a second one, which then goes
+    // away: the box must end with no answer instead of waiting for ever.
+    std::optional<test_support::Terminal> keyboard;
+    keyboard.emplace();
+    ASSERT_TRUE(keyboard->Start("tty > " + pc.Root() + "/keyboard; sleep 60", 80, 24));
+    std::string tty = ReadWhenThere(pc.Root() + "/keyboard", std::chrono::seconds(15));
+    ASSERT_FALSE(tty.empty());
+    tty.erase(tty.find_last_not_of('\n') + 1);
+
+    test_support::Terminal screen;
+    std::string command = ProbeCommand();
+    command.insert(command.find(';'), " < " + tty);
+    ASSERT_TRUE(screen.Start(command, 80, 24));
+    ASSERT_TRUE(screen.WaitFor("Probe Setup")) << screen.Screen();
+    keyboard->Keys("Enter");
+    ASSERT_TRUE(screen.WaitFor("Install into C:\\PROBE?")) << screen.Screen();
+    keyboard.reset();
+
+    EXPECT_EQ(ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15)),
+              "A:\\|C:\\PROBE|0|100\n");
+    ASSERT_TRUE(screen.WaitFor("PROGRAM-ENDED")) << screen.Screen();
+    EXPECT_EQ(screen.Screen().find("Probe Setup"), std::string::npos) << screen.Screen();
 }
 
 } // namespace
