@@ -1,6 +1,8 @@
 // The scripted front end: the user's actions and answers come from queues that a test or an
 // answers file fills.
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -120,8 +122,11 @@ bool TextArgument(const std::string& rest, std::string* text, std::string* error
 bool Number(const std::string& word, int* value) {
     if (word.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     long n = std::strtol(word.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0') return false;
+    if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
+    // A control id is 16 bits wide; nothing here takes a larger number.
+    if (n < -32768 || n > 65535) return false;
     *value = static_cast<int>(n);
     return true;
 }
@@ -169,8 +174,8 @@ bool ReadLine(const std::string& raw, std::string* error) {
     action.whileBusy = busy;
     if (verb == "answer" && !busy) {
         std::istringstream args(rest);
-        std::string button, word, number;
-        args >> button >> word >> number;
+        std::string button, word, number, extra;
+        args >> button >> word >> number >> extra;
         Answer answer;
         answer.answer = AnswerOf(button);
         if (answer.answer == 0) {
@@ -179,7 +184,7 @@ bool ReadLine(const std::string& raw, std::string* error) {
         }
         if (!word.empty()) {
             if (Lower(word) != "diskette" || !Number(number, &answer.diskette) ||
-                answer.diskette < 1) {
+                answer.diskette < 1 || !extra.empty()) {
                 *error = "after the button only \"diskette N\" may follow";
                 return false;
             }

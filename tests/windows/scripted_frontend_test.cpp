@@ -117,6 +117,12 @@ TEST_F(ScriptedFrontEndTest, AnswersFileLinesAreReadOrRefusedWithTheirLine) {
         {"key F1", "unknown key \"F1\""},
         {"fill 1001 \"open", "without its closing quote"},
         {"insert 0", "insert needs a diskette number"},
+        // Numbers beyond a control id's or a diskette's range are refused, not wrapped round.
+        {"click 4294967297", "click needs a control id"},
+        {"focus -4294967295", "focus needs a control id"},
+        {"insert 4294967298", "insert needs a diskette number"},
+        {"answer OK diskette 4294967297", "only \"diskette N\""},
+        {"answer OK diskette 2 3", "only \"diskette N\""},
         {"wiggle", "unknown action \"wiggle\""},
     };
     for (const Case& c : cases) {
