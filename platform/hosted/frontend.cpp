@@ -26,14 +26,18 @@ FrontEndState& State() {
     return state;
 }
 
-// At the end of the program the front end gives the terminal back.
+// At the end of the program the fields typed into since the last event reach the transcript,
+// and the front end gives the terminal back.
 void AtExit() {
+    FlushFieldEdits();
     if (State().current) State().current->Close();
 }
 
 void HookExit() {
     if (State().exitHooked) return;
     State().exitHooked = true;
+    // The transcript is made first, so that it is still there when AtExit runs.
+    FlushFieldEdits();
     std::atexit(AtExit);
 }
 

@@ -2,6 +2,7 @@
 // styles, the modified mark, the selection, the text limit, and the notifications.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,20 @@ TEST_F(ControlsTest, TypingFollowsTheStylesAndMarksTheFieldModified) {
         EXPECT_EQ(Count(EN_CHANGE), c.modified ? static_cast<int>(std::string(c.typed).size()) : 0);
         DestroyWindow(edit);
     }
+}
+
+TEST_F(ControlsTest, TextTypedJustBeforeTheProgramExitsReachesTheTranscriptFile) {
+    std::string path = pc.Root() + "/transcript";
+    EXPECT_EXIT(
+        {
+            if (!hosted::SetTranscriptFile(path)) std::exit(9);
+            Type(Edit(ES_LEFT), "c:\\late");
+            std::exit(4);
+        },
+        ::testing::ExitedWithCode(4), "");
+    std::string transcript = test_support::VirtualPc::ReadHostFile(path);
+    EXPECT_NE(transcript.find("field 7 of \"Parent\" = \"c:\\\\late\" (typed)"), std::string::npos)
+        << transcript;
 }
 
 TEST_F(ControlsTest, SettingTheTextNotifiesButClearsTheMark) {
