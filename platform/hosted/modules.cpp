@@ -9,8 +9,10 @@
 // given DOS path and whose file name is one of the built-in names is provided by the project's
 // own host library of that name (MOPAK2.DLL is libmopak2.so). The file itself is only checked
 // for existence, never read. Any other module name gives 2, as a missing file does. Exports are
-// found by name only; an ordinal (a "name" below 0x10000) finds nothing.
+// found by name only, and only among the module's own exports; an ordinal (a "name" below
+// 0x10000) finds nothing.
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +121,17 @@ void* OpenHostLibrary(const BuiltInModule& module) {
     return nullptr;
 }
 
+// True when symbol lies in the library opened as library, not in one it depends on.
+bool DefinedBy(void* library, void* symbol) {
+    link_map* own = nullptr;
+    if (::dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return false;
+    Dl_info info{};
+    link_map* holder = nullptr;
+    if (::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0)
+        return false;
+    return holder == own;
+}
+
 } // namespace
 
 namespace hosted {
@@ -174,6 +187,9 @@ FARPROC GetProcAddress(HINSTANCE module, const char* name) {
     auto it = table.modules.find(module);
     if (it == table.modules.end()) return nullptr;
     void* symbol = ::dlsym(it->second.library, name);
+    // dlsym also searches the libraries the module depends on (the C library, the virtual PC):
+    // only a name the module itself exports is one of its entries.
+    if (symbol != nullptr && !DefinedBy(it->second.library, symbol)) symbol = nullptr;
     FARPROC entry = nullptr;
     static_assert(sizeof entry == sizeof symbol);
     std::memcpy(&entry, &symbol, sizeof entry);

@@ -65,6 +65,11 @@ TEST_F(ModulesTest, ExportsAreFoundByNameOnly) {
     ASSERT_GT(module, 32u);
     EXPECT_NE(win::GetProcAddress(module, "WEP"), nullptr);
     EXPECT_EQ(win::GetProcAddress(module, "NOSUCHEXPORT"), nullptr);
+    // Names the module does not export itself, though the libraries under it do.
+    for (const char* borrowed : {"malloc", "GetProcAddress", "AnsiToOem"}) {
+        SCOPED_TRACE(borrowed);
+        EXPECT_EQ(win::GetProcAddress(module, borrowed), nullptr);
+    }
     EXPECT_EQ(win::GetProcAddress(module, reinterpret_cast<const char*>(std::uintptr_t{2})),
               nullptr)
         << "ordinals find nothing";
