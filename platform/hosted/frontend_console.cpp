@@ -16,7 +16,6 @@
 #include "platform/hosted/framebuffer.h"
 #include "platform/hosted/frontend.h"
 #include "platform/hosted/message_box.h"
-#include "platform/hosted/transcript.h"
 #include "platform/hosted/user_input.h"
 #include "platform/hosted/window_system.h"
 #include "platform/user.h"
@@ -166,8 +165,8 @@ class ConsoleFrontEnd : public FrontEnd {
             int key = getch();
             // A blocking read gives nothing only when the keyboard is gone (closed or hung up).
             if (key == ERR) {
-                FrontEndFailed("no answer for the message box " + Quoted(box.caption) + ": " +
-                               Quoted(box.text) + ": the terminal gives no more input");
+                FrontEndFailed("no answer for the " + DescribeMessageBox(box) +
+                               ": the terminal gives no more input");
                 return 0;
             }
             if (key == KEY_LEFT || key == KEY_UP || key == KEY_BTAB)

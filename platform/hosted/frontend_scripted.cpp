@@ -59,8 +59,7 @@ class ScriptedFrontEnd : public FrontEnd {
         Script& script = TheScript();
         if (script.handler) return script.handler(box);
         if (script.answers.empty()) {
-            FrontEndFailed("no scripted answer for the message box " + Quoted(box.caption) + ": " +
-                           Quoted(box.text));
+            FrontEndFailed("no scripted answer for the " + DescribeMessageBox(box));
             return 0;
         }
         Answer answer = script.answers.front();

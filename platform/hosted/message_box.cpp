@@ -129,7 +129,9 @@ win::RECT DrawBox(const MessageBoxEvent& box) {
     return {x, y, x + width, y + height};
 }
 
-std::string Describe(const MessageBoxEvent& box) {
+} // namespace
+
+std::string DescribeMessageBox(const MessageBoxEvent& box) {
     std::string buttons;
     for (int id : MessageBoxButtons(box.type))
         buttons += (buttons.empty() ? "" : ", ") + AnswerName(id);
@@ -137,8 +139,6 @@ std::string Describe(const MessageBoxEvent& box) {
     return "message box " + Quoted(box.caption) + " [" + (icon.empty() ? "" : icon + "; ") +
            buttons + "]: " + Quoted(box.text);
 }
-
-} // namespace
 
 std::vector<int> MessageBoxButtons(win::UINT type) {
     switch (type & 0x0F) {
@@ -244,10 +244,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     std::vector<int> buttons = hosted::MessageBoxButtons(type);
     if (answer != 0 && std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
         hosted::FrontEndFailed("the answer " + hosted::AnswerName(answer) + " is not a button of " +
-                               hosted::Describe(box));
+                               hosted::DescribeMessageBox(box));
         answer = 0;
     }
-    hosted::RecordEvent(hosted::Describe(box) + " -> " +
+    hosted::RecordEvent(hosted::DescribeMessageBox(box) + " -> " +
                         (answer == 0 ? std::string("no answer") : hosted::AnswerName(answer)));
     hosted::BoxUp() = wasUp;
     hosted::InvalidateScreenArea(area);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosted/scripted.h"
 #include "platform/types.h"
 
 namespace hosted {
@@ -16,6 +17,8 @@ std::string AnswerName(int answer);
 int AnswerOf(const std::string& name);
 // "stop", "question", "exclamation", "information", or empty.
 std::string IconName(win::UINT type);
+// The box as the transcript names it: caption, icon, buttons and text.
+std::string DescribeMessageBox(const MessageBoxEvent& box);
 // The button that Escape gives (Cancel, or OK in a box with OK alone); 0 when none.
 int EscapeAnswer(win::UINT type);
 

@@ -169,6 +169,12 @@ TEST_F(ScriptedFrontEndTest, UnattendedRunEndsWithCodeThreeWhenTheScriptRunsOut)
     std::string errors = test_support::VirtualPc::ReadHostFile(pc.Root() + "/stderr");
     EXPECT_NE(errors.find("no scripted answer for the message box \"Probe\""), std::string::npos)
         << errors;
+    // The program ends inside the box: its transcript still shows the whole box.
+    std::string transcript = test_support::VirtualPc::ReadHostFile(pc.Root() + "/transcript");
+    EXPECT_NE(transcript.find("message box \"Probe\" [question; Yes, No]: \"Install into "
+                              "C:\\\\PROBE?\""),
+              std::string::npos)
+        << transcript;
     EXPECT_EQ(RunProbe(pc, "", &result), 3) << "the dialog waits for input that cannot come";
 }
 
