@@ -2,9 +2,11 @@
 // background shows where a window paints nothing, windows above are not painted over, and the
 // screen is saved as a PNG picture that reads back the same.
 #include <gtest/gtest.h>
+
 #include <png.h>
 
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -192,6 +194,12 @@ TEST_F(FramebufferTest, ScreenSavedAsPngReadsBackPixelForPixel) {
 
     EXPECT_FALSE(hosted::SaveFramebufferPng(pc.Root() + "/no/such/folder/x.png", &error));
     EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+    // A disk that fills up while the picture is written.
+    if (std::ifstream("/dev/full")) {
+        error.clear();
+        EXPECT_FALSE(hosted::SaveFramebufferPng("/dev/full", &error));
+        EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+    }
 }
 
 } // namespace
