@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/hosted/machine_state.h"
 #include "platform/hosted/profile_document.h"
 
 namespace hosted {
@@ -69,10 +70,17 @@ bool IsFullDosPath(const std::string& path) {
            path[1] == ':' && path[2] == '\\';
 }
 
+// SYSTEM below a Windows directory, with one backslash between them also when the directory is
+// a root or was written with a trailing backslash.
+std::string SystemDirectoryIn(const std::string& windowsDirectory) {
+    std::string directory = DirectoryText(windowsDirectory);
+    return directory + (!directory.empty() && directory.back() == '\\' ? "SYSTEM" : "\\SYSTEM");
+}
+
 // The system directory follows the Windows directory unless it was set on its own.
 void SetWindowsDirectory(MachineDescription& machine, const std::string& path) {
-    if (machine.systemDirectory == machine.windowsDirectory + "\\SYSTEM")
-        machine.systemDirectory = path + "\\SYSTEM";
+    if (machine.systemDirectory == SystemDirectoryIn(machine.windowsDirectory))
+        machine.systemDirectory = SystemDirectoryIn(path);
     machine.windowsDirectory = path;
 }
 

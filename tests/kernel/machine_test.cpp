@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -112,6 +113,23 @@ TEST(LauncherOptions, SetTheMachineFromLeftToRight) {
                       help, error));
     EXPECT_EQ(machine.systemDirectory, "C:\\SYS") << "set on its own, it stays";
     EXPECT_TRUE(help);
+}
+
+TEST(LauncherOptions, SystemDirectoryFollowsWithOneBackslash) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\", "C:\\SYSTEM"},
+        {"D:\\WIN\\", "D:\\WIN\\SYSTEM"},
+        {"E:\\W", "E:\\W\\SYSTEM"},
+    };
+    // One after the other: each time the system directory still follows.
+    hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
+    bool help = false;
+    std::string error;
+    for (const auto& [windows, system] : cases) {
+        SCOPED_TRACE(windows);
+        ASSERT_TRUE(Parse({"--windows-dir", windows}, machine, help, error)) << error;
+        EXPECT_EQ(machine.systemDirectory, system);
+    }
 }
 
 TEST(LauncherOptions, WrongOptionsAreRefusedNamingTheOption) {
