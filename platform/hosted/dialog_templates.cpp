@@ -2,6 +2,7 @@
 #include "platform/hosted/dialog_templates.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -52,9 +53,14 @@ class Lexer {
             if (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l'))
                 digits.pop_back();
             char* end = nullptr;
+            errno = 0;
             token->number = std::strtol(digits.c_str(), &end, 0);
             if (end == nullptr || *end != '\0') {
                 *error = Where() + "malformed number " + token->text;
+                return false;
+            }
+            if (errno == ERANGE) {
+                *error = Where() + "number " + token->text + " is out of range";
                 return false;
             }
             token->kind = Token::Kind::Number;
@@ -250,6 +256,9 @@ class Parser {
 
     bool Number(int* value) {
         if (token_.kind == Token::Kind::Number) {
+            // Positions, sizes, ids and point sizes are 16-bit values in a template.
+            if (token_.number < -32768 || token_.number > 65535)
+                return Fail("number " + token_.text + " is out of range");
             *value = static_cast<int>(token_.number);
             return Advance();
         }
@@ -280,6 +289,8 @@ class Parser {
             }
             win::DWORD bits = 0;
             if (token_.kind == Token::Kind::Number) {
+                if (token_.number < -2147483648L || token_.number > 4294967295L)
+                    return Fail("style " + token_.text + " is out of range");
                 bits = static_cast<win::DWORD>(token_.number);
             } else if (token_.kind == Token::Kind::Word) {
                 auto found = StyleNames().find(Upper(token_.text));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/hosted/dialog_templates.h"
 #include "platform/hosted/scripted.h"
@@ -102,12 +103,30 @@ TEST(DialogTemplates, ErrorsNameTheSourceLineAndCause) {
          "is not one of Static, Edit, Button"},
         {"D DIALOG 1, 2, 3, 4\nBEGIN\n  EDITTEXT 1, 2, 3, 4, 5\n", "END of dialog missing"},
         {"D MENU\nBEGIN\nEND\n", "only DIALOG"},
+        // Template values are 16 bits wide: larger numbers are refused, not wrapped round.
+        {"D DIALOG 0, 0, 4294967336, 20\nBEGIN\nEND\n",
+         "x.rc:1: number 4294967336 is out of range"},
+        {"D DIALOG 0, 0, 40, 20\nBEGIN\n  EDITTEXT 99999999999999999999, 1, 1, 9, 9\nEND\n",
+         "x.rc:3: number 99999999999999999999 is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string error;
         EXPECT_FALSE(hosted::ParseResourceScript(c.text, "x.rc", nullptr, &error));
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+TEST(DialogTemplates, EveryCutOfAScriptIsReadOrRefusedWithItsLine) {
+    // A script cut short anywhere (inside a comment, a text, a number, a statement) is either
+    // whole enough to read or refused with the line; never read beyond its end.
+    const std::string script = kScript;
+    for (std::size_t length = 0; length <= script.size(); ++length) {
+        std::string cut = script.substr(0, length);
+        std::string error;
+        std::vector<hosted::DialogTemplate> dialogs;
+        if (hosted::ParseResourceScript(cut, "x.rc", &dialogs, &error)) continue;
+        EXPECT_EQ(error.rfind("x.rc:", 0), 0u) << length << ": " << error;
     }
 }
 
