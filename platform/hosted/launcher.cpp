@@ -225,6 +225,12 @@ MachineDescription DefaultMachine(const std::string& workingFolder,
 }
 
 bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, std::string& error) {
+    // A folder opens as an empty stream; it must not pass for a description that sets nothing.
+    std::error_code ignored;
+    if (fs::is_directory(hostPath, ignored)) {
+        error = "machine description " + hostPath + " is a folder, not a file";
+        return false;
+    }
     std::ifstream file(hostPath, std::ios::binary);
     if (!file) {
         error = "machine description " + hostPath + " cannot be read";

@@ -222,6 +222,14 @@ TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
     EXPECT_NE(error.find("Scren"), std::string::npos) << error;
 }
 
+TEST(MachineFile, FolderInPlaceOfTheFileIsRefused) {
+    ScratchFolder scratch;
+    hosted::MachineDescription machine;
+    std::string error;
+    EXPECT_FALSE(hosted::ReadMachineFile(scratch.path, machine, error));
+    EXPECT_NE(error.find(scratch.path), std::string::npos) << error;
+}
+
 TEST(MachineFile, RepeatedSectionOrKeyIsRefusedNotHalfRead) {
     struct Case {
         const char* contents;
