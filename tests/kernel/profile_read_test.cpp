@@ -25,6 +25,7 @@ constexpr const char* kScript = "; Setup script for the test diskette\r\n"
                                 "Mismatched=\"open\r\n"
                                 "Inner=a \"b\" c\r\n"
                                 "Empty=\r\n"
+                                "Command=run.exe /a=1 ; not a comment\r\n"
                                 "just some words\r\n"
                                 "\r\n"
                                 "[ Files ]\r\n"
@@ -50,6 +51,8 @@ const ReadCase kReadCases[] = {
     {"an unmatched quote stays", "Requirements", "Mismatched", "x", 64, "\"open"},
     {"quotes inside stay", "Requirements", "Inner", "x", 64, "a \"b\" c"},
     {"an empty value is not missing", "Requirements", "Empty", "x", 64, ""},
+    {"= and ; inside a value stay", "Requirements", "Command", "x", 64,
+     "run.exe /a=1 ; not a comment"},
     {"blanks around a section name", "files", "FILE1", "x", 64, "README.TX_"},
     {"missing key gives the default", "Requirements", "NumFiles", "none", 64, "none"},
     {"missing section gives the default", "Groups", "NumGroups", "none", 64, "none"},
@@ -97,6 +100,14 @@ TEST_F(VirtualPcTest, ListsTheKeysOfASection) {
     count = win::GetPrivateProfileString("S", nullptr, "", buffer, 7, "A:\\LIST.INI");
     EXPECT_EQ(count, 5);
     EXPECT_EQ(std::string(buffer, 7), std::string("One\0T\0\0", 7));
+    // Room for no name at all: an empty list.
+    for (int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        char small[4] = {'#', '#', '#', '#'};
+        EXPECT_EQ(win::GetPrivateProfileString("S", nullptr, "", small, size, "A:\\LIST.INI"), 0);
+        EXPECT_EQ(small[0], '\0');
+        EXPECT_EQ(small[size], '#') << "wrote past the buffer";
+    }
 }
 
 struct IntCase {
