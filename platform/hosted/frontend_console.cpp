@@ -433,7 +433,9 @@ class ConsoleFrontEnd : public FrontEnd {
 
     void DrawMessageBox(const MessageBoxEvent& box, const std::vector<int>& buttons,
                         std::size_t chosen) {
-        int textCols = std::min(60, COLS - 6);
+        // At least one column, however narrow the terminal: long words are cut into pieces of
+        // this width, which must make progress.
+        int textCols = std::max(1, std::min(60, COLS - 6));
         std::vector<std::string> lines;
         std::string line;
         std::string word;

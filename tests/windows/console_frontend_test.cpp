@@ -145,4 +145,23 @@ TEST_F(ConsoleFrontEndTest, AMessageBoxEndsWithNoAnswerWhenTheKeyboardIsGone) {
     EXPECT_EQ(screen.Screen().find("Probe Setup"), std::string::npos) << screen.Screen();
 }
 
+TEST_F(ConsoleFrontEndTest, TerminalsSmallerThanTheScreenStillWork) {
+    // However few cells there are, the dialog and the box are drawn into them and the keys work.
+    const int sizes[][2] = {{40, 12}, {20, 6}, {6, 4}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        std::remove((pc.Root() + "/result").c_str());
+        std::remove((pc.Root() + "/exit").c_str());
+        test_support::Terminal terminal;
+        ASSERT_TRUE(terminal.Start(ProbeCommand(), size[0], size[1]));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        terminal.Keys("Enter"); // Start
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        terminal.Keys("Enter"); // Yes
+        EXPECT_EQ(ReadWhenThere(pc.Root() + "/result", std::chrono::seconds(15)),
+                  "A:\\|C:\\PROBE|6|100\n");
+        EXPECT_EQ(ReadWhenThere(pc.Root() + "/exit", std::chrono::seconds(15)), "0\n");
+    }
+}
+
 } // namespace
