@@ -199,6 +199,10 @@ bool ReadLine(const std::string& raw, std::string* error) {
         }
     } else if (verb == "type") {
         action.kind = UserAction::Kind::Type;
+        if (Trim(rest).empty()) {
+            *error = "type needs a text (\"\" for none)";
+            return false;
+        }
         if (!TextArgument(rest, &action.text, error)) return false;
     } else if (verb == "fill") {
         action.kind = UserAction::Kind::Fill;
@@ -211,6 +215,10 @@ bool ReadLine(const std::string& raw, std::string* error) {
         }
         std::string text;
         std::getline(args, text);
+        if (Trim(text).empty()) {
+            *error = "fill needs a control id and a text (\"\" to empty the field)";
+            return false;
+        }
         if (!TextArgument(text, &action.text, error)) return false;
     } else if (verb == "key") {
         action.kind = UserAction::Kind::Press;

@@ -117,6 +117,8 @@ TEST_F(ScriptedFrontEndTest, AnswersFileLinesAreReadOrRefusedWithTheirLine) {
         {"key F1", "unknown key \"F1\""},
         {"fill 1001 \"open", "without its closing quote"},
         {"insert 0", "insert needs a diskette number"},
+        {"type", "type needs a text"},
+        {"fill 1001", "fill needs a control id and a text"},
         // Numbers beyond a control id's or a diskette's range are refused, not wrapped round.
         {"click 4294967297", "click needs a control id"},
         {"focus -4294967295", "focus needs a control id"},
