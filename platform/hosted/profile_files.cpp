@@ -119,15 +119,23 @@ bool ReplaceFile(const std::string& hostPath, const std::string& contents) {
     }
     std::string temporary = folder + "/.~" + base + "." + std::to_string(::getpid()) + "." +
                             std::to_string(counter++) + ".new";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A file that replaces another starts private and takes the old one's permissions before
+    // any of its contents are written, so a file only its owner may read is never readable by
+    // others, not even while it is being written.
+    int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
     if (fd < 0) return false;
+    if (existed && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
     // Registered as an open file so that the writes pass the same fault injection as every
     // other file write of the virtual PC.
     win::HFILE handle = hosted::AddOpenFile(fd, temporary, win::DOS_OPEN_WRITE);
     long written =
         hosted::WriteOpenFile(handle, contents.data(), static_cast<long>(contents.size()));
     bool complete = written == static_cast<long>(contents.size()) && ::fsync(fd) == 0;
-    if (complete && existed) complete = ::fchmod(fd, existing.st_mode & 07777) == 0;
     hosted::CloseOpenFile(handle);
     if (complete && existed)
         complete = hosted::WriteDosAttributes(temporary, attributes | win::DOS_ATTR_ARCHIVE) ==

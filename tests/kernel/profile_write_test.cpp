@@ -139,6 +139,20 @@ TEST_F(VirtualPcTest, RewrittenFileKeepsItsAttributes) {
               win::DOS_ATTR_HIDDEN | win::DOS_ATTR_ARCHIVE);
 }
 
+TEST_F(VirtualPcTest, RewrittenFileKeepsItsPermissions) {
+    for (mode_t mode : {0600, 0640, 0664}) {
+        SCOPED_TRACE(mode);
+        pc.WriteFile("C:\\OWN.INI", kUserFile);
+        ASSERT_EQ(::chmod(pc.HostPath("C:\\OWN.INI").c_str(), mode), 0);
+        ASSERT_TRUE(win::WritePrivateProfileString("Desktop", "Wallpaper", "x", "C:\\OWN.INI"));
+        struct stat info {};
+        ASSERT_EQ(::stat(pc.HostPath("C:\\OWN.INI").c_str(), &info), 0);
+        // The execute bits may carry the DOS attributes where the file system keeps no
+        // extended attributes; the read and write permissions are the file's own.
+        EXPECT_EQ(info.st_mode & 0666, mode);
+    }
+}
+
 TEST_F(VirtualPcTest, UnreadableFileIsNotReplaced) {
     pc.WriteFile("C:\\BAD.INI", kUserFile);
     hosted::InjectReadFailure(1, "BAD.INI");
@@ -158,9 +172,8 @@ TEST_F(VirtualPcTest, ReadOnlyFileAndMissingDirectoryRefuseTheWrite) {
 TEST_F(VirtualPcTest, DirectoryOfTheNameIsNeitherReadNorReplaced) {
     std::filesystem::create_directories(pc.HostPath("C:\\FOLDER.INI"));
     char buffer[16];
-    EXPECT_EQ(win::GetPrivateProfileString("S", "K", "dflt", buffer, sizeof buffer,
-                                           "C:\\FOLDER.INI"),
-              4);
+    EXPECT_EQ(
+        win::GetPrivateProfileString("S", "K", "dflt", buffer, sizeof buffer, "C:\\FOLDER.INI"), 4);
     EXPECT_FALSE(win::WritePrivateProfileString("S", "K", "v", "C:\\FOLDER.INI"));
     EXPECT_TRUE(std::filesystem::is_directory(pc.HostPath("C:\\FOLDER.INI")));
 }
