@@ -1,6 +1,7 @@
 // The console front end in a real terminal: a hosted program with a dialog runs inside tmux,
 // the test reads the screen as text and types as a user would.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +163,23 @@ TEST_F(ConsoleFrontEndTest, TerminalsSmallerThanTheScreenStillWork) {
                   "A:\\|C:\\PROBE|6|100\n");
         EXPECT_EQ(ReadWhenThere(pc.Root() + "/exit", std::chrono::seconds(15)), "0\n");
     }
+}
+
+TEST_F(ConsoleFrontEndTest, AFatalSignalGivesTheTerminalBackFirst) {
+    // The shell's own process id becomes the probe's, so the test can signal it.
+    std::string command = ProbeCommand();
+    std::size_t end = command.find(';');
+    command = "sh -c 'echo $$ > " + pc.Root() + "/pid; exec env " + command.substr(0, end) + "'" +
+              command.substr(end);
+    test_support::Terminal terminal;
+    ASSERT_TRUE(terminal.Start(command, 80, 24));
+    ASSERT_TRUE(terminal.WaitFor("Probe Setup")) << terminal.Screen();
+    int pid = std::atoi(ReadWhenThere(pc.Root() + "/pid", std::chrono::seconds(15)).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(ReadWhenThere(pc.Root() + "/exit", std::chrono::seconds(15)), "143\n");
+    ASSERT_TRUE(terminal.WaitFor("PROGRAM-ENDED")) << terminal.Screen();
+    EXPECT_EQ(terminal.Screen().find("Probe Setup"), std::string::npos) << terminal.Screen();
 }
 
 } // namespace
