@@ -239,6 +239,24 @@ bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, s
     std::ostringstream contents;
     contents << file.rdbuf();
     ProfileDocument document = ParseProfile(contents.str());
+    // The profile rules pass over a line that is no entry, and over entries before the first
+    // section; in a description either is a mistake that would otherwise go unseen.
+    bool inSection = false;
+    for (std::size_t i = 0; i < document.lines.size(); ++i) {
+        std::string_view line = document.lines[i];
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == ';') continue;
+        if (line[first] == '[') {
+            inSection = true;
+            continue;
+        }
+        if (line.find('=') == std::string_view::npos || !inSection) {
+            error = "machine description " + hostPath + ": line " + std::to_string(i + 1) + " \"" +
+                    std::string(line) + "\" is " +
+                    (inSection ? "no setting (NAME=VALUE)" : "outside a section");
+            return false;
+        }
+    }
     fs::path base = fs::absolute(fs::path(hostPath)).parent_path();
     std::string cause;
     // Only the first of two sections or keys of one name could be read: a repeated one is

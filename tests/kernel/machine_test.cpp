@@ -230,7 +230,7 @@ TEST(MachineFile, FolderInPlaceOfTheFileIsRefused) {
     EXPECT_NE(error.find(scratch.path), std::string::npos) << error;
 }
 
-TEST(MachineFile, RepeatedSectionOrKeyIsRefusedNotHalfRead) {
+TEST(MachineFile, RepeatedOrUnreadableLinesAreRefusedNotPassedOver) {
     struct Case {
         const char* contents;
         const char* named; // in the error
@@ -239,6 +239,8 @@ TEST(MachineFile, RepeatedSectionOrKeyIsRefusedNotHalfRead) {
         {"[Diskettes]\r\n1=one\r\n1=two\r\n", "1 appears twice"},
         {"[Diskettes]\r\n1=one\r\n[diskettes]\r\n2=two\r\n", "[diskettes] appears twice"},
         {"[Drives]\r\nA=one\r\na=two\r\n", "a appears twice"},
+        {"; a PC\r\n[Machine]\r\nScreen 800x600\r\n", "line 3 \"Screen 800x600\""},
+        {"Screen=800x600\r\n[Machine]\r\n", "line 1 \"Screen=800x600\" is outside a section"},
     };
     ScratchFolder scratch;
     for (const Case& c : cases) {
