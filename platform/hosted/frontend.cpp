@@ -19,6 +19,7 @@ struct FrontEndState {
     std::vector<std::string> errors;
     bool endProgramOnFailure = false;
     bool exitHooked = false;
+    bool transcriptReported = false; // a transcript file that cannot be opened, told once
 };
 
 FrontEndState& State() {
@@ -83,7 +84,10 @@ void InstallFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
     if (State().current) State().current->Close();
     State().current = std::move(frontEnd);
     if (const char* path = std::getenv("HOSTED_TRANSCRIPT"); path != nullptr && *path != '\0')
-        SetTranscriptFile(path);
+        if (!SetTranscriptFile(path) && !State().transcriptReported) {
+            State().transcriptReported = true;
+            std::fprintf(stderr, "%s: the transcript file cannot be written\n", path);
+        }
     HookExit();
 }
 

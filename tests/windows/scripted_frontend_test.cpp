@@ -180,4 +180,20 @@ TEST_F(ScriptedFrontEndTest, UnattendedRunEndsWithCodeThreeWhenTheScriptRunsOut)
     EXPECT_EQ(RunProbe(pc, "", &result), 3) << "the dialog waits for input that cannot come";
 }
 
+TEST_F(ScriptedFrontEndTest, ATranscriptFileThatCannotBeWrittenIsReported) {
+    std::string answers = pc.Root() + "/answers.txt";
+    test_support::VirtualPc::WriteHostFile(answers, "fill 1001 e:\\x\nkey Enter\nanswer No\n");
+    std::string transcript = pc.Root() + "/no/such/folder/transcript";
+    std::string command = "HOSTED_ANSWERS=" + answers + " HOSTED_TRANSCRIPT=" + transcript +
+                          " PROBE_RESULT=" + pc.Root() + "/result " + CONSOLE_PROBE_PATH +
+                          " --drive A=" + pc.DriveFolder('A') +
+                          " --drive C=" + pc.DriveFolder('C') + " 2>" + pc.Root() +
+                          "/stderr </dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::string errors = test_support::VirtualPc::ReadHostFile(pc.Root() + "/stderr");
+    EXPECT_NE(errors.find(transcript + ": the transcript file cannot be written"),
+              std::string::npos)
+        << errors;
+}
+
 } // namespace
