@@ -3,13 +3,19 @@
 # package list with mkcfg, and SETUP.INI gets the number of bytes the installation writes.
 #
 # cmake -DSOURCE=<examples> -DOUT=<folder> -DMOPAK2=<tool> -DMKCFG=<tool> -DLIBRARY=<dll>
+#       [-DEMULATOR=<program|argument|...>] [-DPACKER=<program>] [-DPROGRAM=<SETUP.EXE>]
 #       -P make_disks.cmake
-foreach(var SOURCE OUT MOPAK2 MKCFG LIBRARY)
+# EMULATOR runs the tools when they are programs of another system (Wine for Windows ones).
+# PACKER, when given, packs each file in place of the mopak2 tool ("PACKER SOURCE TARGET").
+# PROGRAM, when given, is the setup program put on the first diskette as SETUP.EXE (a Windows
+# build's; the hosted one runs from the build folder).
+foreach(var SOURCE OUT MKCFG LIBRARY)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_disks.cmake: ${var} is not set")
   endif()
 endforeach()
 
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 set(product ${SOURCE}/product)
 file(REMOVE_RECURSE ${OUT}/DISK1 ${OUT}/DISK2)
 file(MAKE_DIRECTORY ${OUT}/DISK1 ${OUT}/DISK2)
@@ -30,8 +36,12 @@ endfunction()
 
 # A packed file: the name on the diskette ends in an underscore.
 function(packed disk source name)
-  execute_process(COMMAND ${MOPAK2} pack ${source} ${OUT}/${disk}/${name}
-                  RESULT_VARIABLE status)
+  if(PACKER)
+    set(command ${emulator} ${PACKER} ${source} ${OUT}/${disk}/${name})
+  else()
+    set(command ${MOPAK2} pack -k ${source} -o ${OUT}/${disk}/${name})
+  endif()
+  execute_process(COMMAND ${command} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "make_disks.cmake: packing ${source} failed (${status})")
   endif()
@@ -40,11 +50,15 @@ function(packed disk source name)
 endfunction()
 
 set(cfg ${OUT}/KIVO.CFG)
-execute_process(COMMAND ${MKCFG} ${product}/KIVO_CFG.txt ${cfg} RESULT_VARIABLE status)
+execute_process(COMMAND ${emulator} ${MKCFG} ${product}/KIVO_CFG.txt ${cfg} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "make_disks.cmake: writing the package list failed (${status})")
 endif()
 
+if(PROGRAM)
+  # The program itself is not installed, so its size does not count.
+  file(COPY_FILE ${PROGRAM} ${OUT}/DISK1/SETUP.EXE)
+endif()
 plain(DISK1 ${LIBRARY} MOPAK2.DLL)
 plain(DISK1 ${product}/README.TXT README.TXT)
 plain(DISK1 ${cfg} KIVO.CFG)

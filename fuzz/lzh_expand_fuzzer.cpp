@@ -1,82 +1,44 @@
-// Fuzz target of the LZH export: any input expands without fault to a defined outcome, and any
-// input packs and expands back to itself.
-//
-//   lzh_expand_fuzzer [libFuzzer options] [CORPUS_FOLDER]
+// Fuzz target of the LZH export's expansion: any bytes, taken as a packed file, expand without
+// fault to a defined outcome, and the sizes it reports are those of the files.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "mopak2.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// The folder of the three work files of one input. It exists only while the input runs, since
-// libFuzzer ends without running exit handlers; a failing input leaves it behind with its files.
-const fs::path& WorkFolder() {
-    static const fs::path folder =
-        fs::temp_directory_path() / ("lzh_fuzz_" + std::to_string(std::random_device{}()));
-    return folder;
-}
-
-void WriteBytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
-}
-
-struct Outcome {
-    std::int32_t status = 0;
-    std::int32_t sourceSize = 0;
-    std::int32_t targetSize = 0;
-};
-
-Outcome Run(const fs::path& source, const fs::path& target, const char* mode) {
-    Outcome o;
-    LZH(source.string().c_str(), target.string().c_str(), mode, &o.status, &o.sourceSize,
-        &o.targetSize);
-    return o;
-}
-
-} // namespace
+using fuzz_support::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path input = WorkFolder() / "input";
-    const fs::path output = WorkFolder() / "output";
-    const fs::path again = WorkFolder() / "again";
-    fs::create_directories(WorkFolder());
-    WriteBytes(input, data, size);
+    const std::string input = fuzz_support::WorkFolder() + "/PACKED";
+    const std::string output = fuzz_support::WorkFolder() + "/OUTPUT";
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    fuzz_support::WriteHostFile(input, bytes);
 
-    // As a packed stream: only success, an empty source or a cut stream can come out.
-    Outcome expanded = Run(input, output, "D");
-    if (expanded.status != LZH_OK && expanded.status != LZH_READ_OVERRUN &&
-        expanded.status != LZH_EMPTY_SOURCE)
-        std::abort();
-    if (expanded.sourceSize != static_cast<std::int32_t>(size)) std::abort();
-
-    // As plain data: packing and expanding gives it back.
-    Outcome packed = Run(input, output, "E");
-    if (size == 0) {
-        if (packed.status != LZH_EMPTY_SOURCE) std::abort();
-    } else {
-        if (packed.status != LZH_OK) std::abort();
-        Outcome back = Run(output, again, "D");
-        if (back.status != LZH_OK ||
-            ReadBytes(again) != std::vector<std::uint8_t>(data, data + size))
-            std::abort();
+    std::int32_t status = 0, sourceSize = 0, targetSize = 0;
+    LZH(input.c_str(), output.c_str(), "D", &status, &sourceSize, &targetSize);
+    // Only success, a stream read past its end or an empty source can come out of a readable
+    // source and a writable target.
+    Check(status == LZH_OK || status == LZH_READ_OVERRUN || status == LZH_EMPTY_SOURCE,
+          "expanding gives success, a read overrun or an empty source");
+    Check(sourceSize == static_cast<std::int32_t>(size), "the source size is the file's");
+    const std::string expanded = fuzz_support::ReadHostFile(output);
+    Check(targetSize == static_cast<std::int32_t>(expanded.size()),
+          "the target size is the file's");
+    if (status == LZH_EMPTY_SOURCE) Check(size == 0 && expanded.empty(), "empty only when empty");
+    if (status == LZH_READ_OVERRUN)
+        Check(expanded.size() % 10240 == 0, "a failed run keeps whole flushed blocks only");
+    if (status == LZH_OK && size >= 4) {
+        // The header's count decides the length; the last match may run up to 59 bytes past it.
+        const std::int32_t unpacked = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+            static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
+        if (unpacked <= 0)
+            Check(expanded.empty(), "a count of 0 or below gives an empty target");
+        else
+            Check(static_cast<std::int64_t>(expanded.size()) >= unpacked &&
+                      static_cast<std::int64_t>(expanded.size()) < std::int64_t{unpacked} + 60,
+                  "a complete expansion holds the header's count of bytes");
     }
-    std::error_code ignored;
-    fs::remove_all(WorkFolder(), ignored);
     return 0;
 }

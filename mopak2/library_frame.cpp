@@ -1,4 +1,6 @@
 // The frame of the MOPAK2 library: what it does at load and unload (nothing of its own).
 #include "mopak2.h"
 
-extern "C" MOPAK2_API int WEP(int) { return 1; }
+extern "C" MOPAK2_API int MOPAK2_CALL WEP(int) {
+    return 1;
+}

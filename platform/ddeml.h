@@ -5,15 +5,29 @@
 
 namespace win {
 
+#if defined(_WIN32)
+} // namespace win
+// The system's own handle types in a Windows build (types.h).
+struct HSZ__;
+struct HCONV__;
+struct HDDEDATA__;
+namespace win {
+using HSZ = ::HSZ__*;
+using HCONV = ::HCONV__*;
+using HDDEDATA = ::HDDEDATA__*;
+#else
 struct HSZ__;
 using HSZ = HSZ__*;
 struct HCONV__;
 using HCONV = HCONV__*;
 struct HDDEDATA__;
 using HDDEDATA = HDDEDATA__*;
+#endif
 
-using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2,
-                                 HDDEDATA data, DWORD data1, DWORD data2);
+// The client's callback, called by the system (WIN_CALLBACK: types.h).
+using PFNCALLBACK = HDDEDATA(WIN_CALLBACK*)(UINT type, UINT format, HCONV conversation, HSZ hsz1,
+                                            HSZ hsz2, HDDEDATA data, ULONG_PTR data1,
+                                            ULONG_PTR data2);
 
 // DdeInitialize command and filter flags.
 constexpr DWORD APPCLASS_STANDARD = 0x00000000;

@@ -20,6 +20,7 @@ constexpr WORD DOS_ACCESS_DENIED = 5;
 constexpr WORD DOS_INVALID_HANDLE = 6;
 constexpr WORD DOS_INVALID_DRIVE = 15;
 constexpr WORD DOS_NOT_SAME_DEVICE = 17;
+constexpr WORD DOS_WRITE_PROTECTED = 19; // the disk is write-protected
 constexpr WORD DOS_NO_MORE_FILES = 18;
 constexpr WORD DOS_SHARING_VIOLATION = 32;
 constexpr WORD DOS_FILE_EXISTS = 80;

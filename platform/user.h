@@ -6,8 +6,10 @@
 
 namespace win {
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
+// Window and dialog procedures, called by the system (WIN_CALLBACK: types.h). A dialog procedure
+// answers TRUE or FALSE in a result of a pointer's size, as the system reads it.
+using WNDPROC = LRESULT(WIN_CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR(WIN_CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;

@@ -1,29 +1,11 @@
-// Text arguments of the exports, the names they hand to the file system, and the normal-file
-// search that several exports share.
+// The normal-file search and the file measure that several exports share.
 #include <string>
 
 #include "mopak2/fileutil/fileutil.h"
-#include "platform/charset.h"
 #include "platform/dos.h"
 #include "platform/file.h"
 
 namespace fileutil {
-
-std::string ArgumentText(const char* text) {
-    std::string argument;
-    if (text == nullptr) return argument;
-    std::size_t length = 0;
-    while (length < MAX_TEXT_ARGUMENT && text[length] != '\0')
-        ++length;
-    argument.assign(text, length);
-    return argument;
-}
-
-std::string DosName(std::string_view text) {
-    std::string name(text);
-    win::AnsiToOem(name.c_str(), name.data());
-    return name;
-}
 
 bool FindNormalFile(std::string_view ansiName, win::WORD* date, win::WORD* time) {
     win::DosFindData found{};

@@ -26,7 +26,7 @@ std::string AttributeWords(win::WORD attributes) {
 
 } // namespace fileutil
 
-extern "C" MOPAK2_API HostString FATTRIBDESCR(const char* name) {
+extern "C" MOPAK2_API HostString MOPAK2_CALL FATTRIBDESCR(const char* name) {
     std::string dosName = fileutil::DosName(fileutil::ArgumentText(name));
     win::WORD attributes = 0;
     if (win::DosGetAttributes(dosName.c_str(), &attributes) != win::DOS_OK)

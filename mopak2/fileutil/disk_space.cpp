@@ -38,11 +38,11 @@ std::int32_t DiskBytes(const char* driveText, bool total) {
 
 extern "C" {
 
-MOPAK2_API std::int32_t DISKFREESPACE(const char* drive) {
+MOPAK2_API std::int32_t MOPAK2_CALL DISKFREESPACE(const char* drive) {
     return DiskBytes(drive, false);
 }
 
-MOPAK2_API std::int32_t DISKSPACE(const char* drive) {
+MOPAK2_API std::int32_t MOPAK2_CALL DISKSPACE(const char* drive) {
     return DiskBytes(drive, true);
 }
 

@@ -43,7 +43,7 @@ std::int32_t DateSerialOfDosDate(win::WORD date) {
 
 } // namespace fileutil
 
-extern "C" MOPAK2_API std::int32_t FILEDATE(const char* name) {
+extern "C" MOPAK2_API std::int32_t MOPAK2_CALL FILEDATE(const char* name) {
     win::WORD date = 0;
     if (!fileutil::FindNormalFile(fileutil::ArgumentText(name), &date)) return fileutil::NO_DATE;
     return fileutil::DateSerialOfDosDate(date);

@@ -7,24 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "mopak2/argument_text.h"
 #include "mopak2_files.h"
+#include "platform/dos_name.h"
 #include "platform/types.h"
 
 namespace fileutil {
 
-// Longest text argument taken from a caller.
-constexpr std::size_t MAX_TEXT_ARGUMENT = 255;
 // What FILEDATE returns when no normal file matches (or the stamp is no date).
 constexpr std::int32_t NO_DATE = -999999;
 // The drive number of a drive text whose first character is no letter: no system has it.
 constexpr int NO_DRIVE = 91;
 
-// The text up to its zero byte and at most 255 characters; a null text is empty.
-std::string ArgumentText(const char* text);
-// The form in which a name reaches the file system: converted from the Windows to the DOS
-// character set with AnsiToOem. It is not cut to 79 characters: on a file system with long
-// names a cut name could name a different file.
-std::string DosName(std::string_view text);
+// The exports' text arguments (argument_text.h) and the form in which a name reaches the file
+// system (platform/dos_name.h).
+using mopak2::ArgumentText;
+using win::DosName;
 
 // A DOS directory search for the name with search attribute 0 (normal files only); on a match
 // the date and time words of the first match are stored when asked for.

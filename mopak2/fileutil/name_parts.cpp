@@ -31,15 +31,15 @@ std::string ExtensionPart(std::string_view path) {
 
 extern "C" {
 
-MOPAK2_API HostString RETRIEVEFILEPATH(const char* path) {
+MOPAK2_API HostString MOPAK2_CALL RETRIEVEFILEPATH(const char* path) {
     return fileutil::ToHostString(fileutil::DirectoryPart(fileutil::ArgumentText(path)));
 }
 
-MOPAK2_API HostString RETRIEVEFILENAME(const char* path) {
+MOPAK2_API HostString MOPAK2_CALL RETRIEVEFILENAME(const char* path) {
     return fileutil::ToHostString(fileutil::FileNamePart(fileutil::ArgumentText(path)));
 }
 
-MOPAK2_API HostString FILEEXTENSION(const char* path) {
+MOPAK2_API HostString MOPAK2_CALL FILEEXTENSION(const char* path) {
     return fileutil::ToHostString(fileutil::ExtensionPart(fileutil::ArgumentText(path)));
 }
 

@@ -23,7 +23,7 @@ std::string SearchPathList(std::string_view name, std::string_view directoryList
 
 } // namespace fileutil
 
-extern "C" MOPAK2_API HostString FSEARCH(const char* name, const char* directoryList) {
+extern "C" MOPAK2_API HostString MOPAK2_CALL FSEARCH(const char* name, const char* directoryList) {
     std::string result = fileutil::SearchPathList(
         fileutil::ArgumentText(name), fileutil::ArgumentText(directoryList),
         [](const std::string& candidate) { return fileutil::FindNormalFile(candidate); });

@@ -8,12 +8,23 @@
 
 #include <stdint.h>
 
+/* MOPAK2_API marks an export; MOPAK2_CALL is its calling convention. On Windows the library's
+ * module-definition file (mopak2.def) names the exports and their ordinals, and a caller imports
+ * them (dllimport); on 32-bit Windows they use __stdcall, as a Visual Basic host requires, under
+ * their plain names (LZH, not LZH@24). */
 #if defined(_WIN32)
-#define MOPAK2_API __declspec(dllexport)
+#if defined(MOPAK2_BUILDING)
+#define MOPAK2_API
+#else
+#define MOPAK2_API __declspec(dllimport)
+#endif
+#define MOPAK2_CALL __stdcall
 #elif defined(MOPAK2_BUILDING)
 #define MOPAK2_API __attribute__((visibility("default")))
+#define MOPAK2_CALL
 #else
 #define MOPAK2_API
+#define MOPAK2_CALL
 #endif
 
 #ifdef __cplusplus
@@ -35,11 +46,11 @@ extern "C" {
  * Always stores all three results: the status (-1 or a code above), the source's length (-1
  * when it cannot be opened) and the target's length after the call (-1 when it could not be
  * created). */
-MOPAK2_API void LZH(const char* source, const char* target, const char* mode, int32_t* status,
-                    int32_t* sourceSize, int32_t* targetSize);
+MOPAK2_API void MOPAK2_CALL LZH(const char* source, const char* target, const char* mode,
+                                int32_t* status, int32_t* sourceSize, int32_t* targetSize);
 
 /* The library's exit procedure; does nothing and reports success. */
-MOPAK2_API int WEP(int exitType);
+MOPAK2_API int MOPAK2_CALL WEP(int exitType);
 
 #ifdef __cplusplus
 }

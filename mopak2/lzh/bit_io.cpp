@@ -1,81 +1,65 @@
-// Bit reader and writer on top of the byte layer.
-//
-// The reader keeps 9 to 16 bits after each top-up, so it takes one byte beyond the last byte of
-// a well-formed stream; that byte's bits are never used. A stream whose tokens need bits from
-// beyond its last byte is cut short: the reader tracks which buffered bits came from behind the
-// end of the source and stops with LZH_READ_OVERRUN instead of decoding them.
+// The bit reader's top-up and the bit layer's single operations.
 #include "mopak2/lzh/bit_io.h"
 
-#include "mopak2/lzh/byte_io.h"
-#include "mopak2/lzh/codec_state.h"
+#include <algorithm>
 
 namespace lzh {
-namespace {
-
-// Tops the buffer up to at least 9 bits, one byte at a time.
-void TopUpBits() {
-    while (codec.inBitCount <= 8) {
-        std::int32_t pastEndBefore = codec.bytesPastEnd;
-        std::uint8_t byte = ReadByte();
-        codec.inBits = static_cast<std::uint16_t>(codec.inBits | (byte << (8 - codec.inBitCount)));
-        codec.inBitCount = static_cast<std::uint8_t>(codec.inBitCount + 8);
-        if (codec.bytesPastEnd != pastEndBefore)
-            codec.inPastEndBits = static_cast<std::uint8_t>(codec.inPastEndBits + 8);
-    }
+void BitReader::LoadLastBytes(int ahead) {
+    const std::uint8_t* next = codec.inputBuffer + codec.inputPos;
+    int taken = std::min((64 - count_) >> 3, ahead);
+    for (int i = 0; i < taken; ++i)
+        bits_ |= std::uint64_t{next[i]} << (56 - count_ - 8 * i);
+    count_ += 8 * taken;
+    codec.inputPos += taken;
 }
 
-// Whether the next count buffered bits all belong to the source; when not, the stream is cut
-// short and LZH_READ_OVERRUN is recorded.
-bool BitsInSource(int count) {
-    if (codec.CodecStatus != LZH_OK) return true;
-    if (codec.inBitCount - codec.inPastEndBits >= count) return true;
+bool BitReader::Prepare(int n) {
+    if (codec.CodecStatus != LZH_OK) return false;
+    if (count_ <= 8) {
+        LoadAhead();
+        // Taken one at a time, as when the buffer held 8 bits or fewer: the last byte of the
+        // block (which reads the next block) or a byte from behind the source's end.
+        while (count_ <= 8) {
+            std::int32_t pastEndBefore = codec.bytesPastEnd;
+            std::uint8_t byte = ReadByte();
+            bits_ |= std::uint64_t{byte} << (56 - count_);
+            count_ += 8;
+            if (codec.bytesPastEnd != pastEndBefore) pastEnd_ += 8;
+            if (codec.CodecStatus == LZH_OK) LoadAhead();
+        }
+        SetLimit();
+        // A failed read of the next block still gives the bits of the byte taken before it.
+        if (codec.CodecStatus != LZH_OK) return true;
+    }
+    if (count_ - pastEnd_ >= n) return true;
     codec.CodecStatus = LZH_READ_OVERRUN;
+    SetLimit();
     return false;
 }
 
-} // namespace
-
 std::uint16_t ReadBit() {
     if (codec.CodecStatus != LZH_OK) return 0;
-    TopUpBits();
-    if (!BitsInSource(1)) return 0;
-    std::uint16_t bit = static_cast<std::uint16_t>(codec.inBits >> 15);
-    codec.inBits = static_cast<std::uint16_t>(codec.inBits << 1);
-    codec.inBitCount = static_cast<std::uint8_t>(codec.inBitCount - 1);
+    BitReader in;
+    auto bit = static_cast<std::uint16_t>(in.Bit());
+    in.Save();
     return bit;
 }
 
 std::uint16_t ReadCodeByte() {
     if (codec.CodecStatus != LZH_OK) return 0;
-    TopUpBits();
-    if (!BitsInSource(8)) return 0;
-    std::uint16_t bits = static_cast<std::uint16_t>(codec.inBits >> 8);
-    codec.inBits = static_cast<std::uint16_t>(codec.inBits << 8);
-    codec.inBitCount = static_cast<std::uint8_t>(codec.inBitCount - 8);
-    return bits;
+    BitReader in;
+    auto byte = static_cast<std::uint16_t>(in.CodeByte());
+    in.Save();
+    return byte;
 }
 
 void WriteBits(int count, std::uint16_t code) {
-    if (codec.CodecStatus != LZH_OK) return;
-    codec.outBits = static_cast<std::uint16_t>(codec.outBits | (code >> codec.outBitCount));
-    codec.outBitCount = static_cast<std::uint16_t>(codec.outBitCount + count);
-    if (codec.outBitCount < 8) return;
-    WriteByte(static_cast<std::uint8_t>(codec.outBits >> 8));
-    codec.outBitCount = static_cast<std::uint16_t>(codec.outBitCount - 8);
-    if (codec.outBitCount >= 8) {
-        WriteByte(static_cast<std::uint8_t>(codec.outBits & 0xFF));
-        codec.outBitCount = static_cast<std::uint16_t>(codec.outBitCount - 8);
-        // The bits of code not written yet, left-aligned.
-        codec.outBits =
-            static_cast<std::uint16_t>(std::uint32_t{code} << (count - codec.outBitCount));
-    } else {
-        codec.outBits = static_cast<std::uint16_t>(codec.outBits << 8);
-    }
+    PutBits(count, code >> (16 - count));
 }
 
 void FlushBits() {
     if (codec.CodecStatus != LZH_OK) return;
-    if (codec.outBitCount > 0) WriteByte(static_cast<std::uint8_t>(codec.outBits >> 8));
+    if (codec.outBitCount > 0) WriteByte(static_cast<std::uint8_t>(codec.outBits >> 56));
 }
 
 } // namespace lzh

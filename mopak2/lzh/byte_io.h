@@ -1,23 +1,52 @@
 // Buffered byte reader on the source and byte writer on the target, in blocks of 10240 bytes.
+//
+// ReadByte and WriteByte run once per byte, so they are inline; the block transfers behind them
+// (RefillInput, FlushOutput) are not.
 #pragma once
 
 #include <cstdint>
+
+#include "mopak2/lzh/codec_state.h"
 
 namespace lzh {
 
 // Reads the next block of the source into the input buffer from position 0; a failed read
 // records LZH_READ_FAILED. A read that delivers 0 bytes marks the source as used up.
 void RefillInput();
+// Writes the waiting bytes; a short write records LZH_WRITE_FAILED. The buffer is empty after.
+void FlushOutput();
+
 // The next byte of the source. The next block is read as soon as the last byte of a block is
 // taken. Once the source is used up, the leftover bytes of the buffer follow; a byte asked for
 // at position 10240 records LZH_READ_OVERRUN and is 0.
-std::uint8_t ReadByte();
+inline std::uint8_t ReadByte() {
+    std::uint8_t byte = 0;
+    if (codec.inputPos >= IO_BUFFER_SIZE) [[unlikely]] {
+        codec.CodecStatus = LZH_READ_OVERRUN;
+    } else {
+        byte = codec.inputBuffer[codec.inputPos];
+    }
+    if (codec.sourceEnded) ++codec.bytesPastEnd;
+    ++codec.inputPos;
+    if (codec.inputPos == codec.inputFill && codec.CodecStatus == LZH_OK) RefillInput();
+    return byte;
+}
+
 // Whether source bytes remain (false once a refill delivered nothing or failed).
-bool InputLeft();
+inline bool InputLeft() {
+    return (codec.inputPos | codec.inputFill) > 0;
+}
+
 // Puts one byte to the target; a full buffer is written at once. A byte put into a full buffer
 // (possible only after a failure stopped the writes) records LZH_WRITE_OVERRUN.
-void WriteByte(std::uint8_t byte);
-// Writes the waiting bytes; a short write records LZH_WRITE_FAILED. The buffer is empty after.
-void FlushOutput();
+inline void WriteByte(std::uint8_t byte) {
+    if (codec.outputPos >= IO_BUFFER_SIZE) [[unlikely]] {
+        codec.CodecStatus = LZH_WRITE_OVERRUN;
+    } else {
+        codec.outputBuffer[codec.outputPos] = byte;
+    }
+    ++codec.outputPos;
+    if (codec.outputPos == IO_BUFFER_SIZE && codec.CodecStatus == LZH_OK) FlushOutput();
+}
 
 } // namespace lzh

@@ -25,14 +25,25 @@ constexpr int START_POSITION = WINDOW_SIZE - LOOKAHEAD; // 4036: window position
 constexpr std::uint8_t FILL_BYTE = 0x20;                // initial content of positions 0 to 4035
 constexpr int MIRROR_SIZE = LOOKAHEAD - 1; // 59 copies of positions 0-58 behind the ring
 constexpr int WINDOW_STORAGE = WINDOW_SIZE + MIRROR_SIZE; // 4155
-constexpr int MATCH_SYMBOL_BASE = 253;                    // symbol = length + 253
+// The match search compares 8 bytes at a time: the last comparison of a string at position 4095
+// reads 5 bytes beyond the mirror. Those bytes never count towards a match.
+constexpr int COMPARE_SLACK = 8;
+// The decoder keeps the produced bytes in a straight line instead of a ring: the start-of-run
+// window (positions 4036 to 4095, then 0 to 4035) and behind it the bytes of four output blocks,
+// so that a match is copied 8 bytes at a time and the line is moved back only now and then.
+// The 8 bytes of slack take what a copy of 8 at a time writes beyond a match's end.
+constexpr int HISTORY_START = WINDOW_SIZE;
+constexpr int HISTORY_SIZE = HISTORY_START + 4 * IO_BUFFER_SIZE + LOOKAHEAD + 8;
+constexpr int MATCH_SYMBOL_BASE = 253; // symbol = length + 253
 
 // The match trees of the encoder: nodes are window positions, NO_NODE an empty link, and
-// treeHigher[ANCHOR_BASE + c] the root of the tree of strings beginning with byte c.
+// the higher link of anchor ANCHOR_BASE + c the root of the tree of strings beginning with c.
 constexpr std::uint16_t NO_NODE = 4096;
 constexpr int ANCHOR_BASE = 4097;
 constexpr int TREE_LINKS = WINDOW_SIZE + 1; // 4097: entry 4096 takes writes aimed at NO_NODE
 constexpr int TREE_HIGHER_LINKS = ANCHOR_BASE + 256; // 4353
+constexpr int LOWER = 0;
+constexpr int HIGHER = 1;
 
 struct CodecState {
     std::int32_t CodecStatus; // LZH_OK (-1) or the code of the last failure
@@ -52,18 +63,20 @@ struct CodecState {
     std::uint8_t* outputBuffer; // IO_BUFFER_SIZE bytes
     std::int32_t outputPos;     // bytes waiting to be written
 
-    // Bit reader: the next bit in bit 15. The lowest inPastEndBits of the inBitCount buffered
+    // Bit reader: the next bit in bit 63. The lowest inPastEndBits of the inBitCount buffered
     // bits came from bytes taken after the source was used up.
-    std::uint16_t inBits;
+    std::uint64_t inBits;
     std::uint8_t inBitCount;
     std::uint8_t inPastEndBits;
 
-    // Bit writer: the first pending bit in bit 15.
-    std::uint16_t outBits;
+    // Bit writer: the first pending bit in bit 63; fewer than 8 bits wait between calls.
+    std::uint64_t outBits;
     std::uint16_t outBitCount;
 
-    // The ring and its mirror of positions 0-58.
-    std::uint8_t window[WINDOW_STORAGE];
+    // The ring, its mirror of positions 0-58, and the slack of the match search.
+    std::uint8_t window[WINDOW_STORAGE + COMPARE_SLACK];
+    // The decoder's line of produced bytes: byte d positions back is history[h - d].
+    std::uint8_t history[HISTORY_SIZE];
 
     // The adaptive Huffman tree. child[n] of an internal node is its first child (the second is
     // child[n] + 1); of a leaf it is NODE_COUNT + symbol. parent[NODE_COUNT + s] is the node
@@ -73,8 +86,11 @@ struct CodecState {
     std::uint16_t parent[NODE_COUNT + SYMBOL_COUNT];
 
     // The encoder's match trees and the result of the last search.
-    std::uint16_t treeLower[TREE_LINKS];
-    std::uint16_t treeHigher[TREE_HIGHER_LINKS];
+    // treeLink[p][LOWER]: the subtree of strings that sort below p's string; treeLink[p][HIGHER]:
+    // those at or above it, and treeLink[ANCHOR_BASE + c][HIGHER] the root of the tree of byte
+    // c. The two links of a node sit side by side and are indexed by the direction, so that the
+    // search fetches both before it knows which way it goes, and steps down without a branch.
+    std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
     std::uint16_t treeParent[TREE_LINKS];
     std::uint16_t matchLength; // 0, or 3 to 60
     std::uint16_t matchOffset; // distance - 1

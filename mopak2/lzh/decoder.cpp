@@ -1,6 +1,16 @@
 // The decoder: header, then tokens until the header's count of bytes is out.
+//
+// The produced bytes go into a straight line (history) that begins with the start-of-run window;
+// a match of offset o copies from o + 1 bytes back in the line, which is the window position
+// (current - o - 1) mod 4096 of the ring. Output blocks of 10240 bytes are taken from the line
+// and written as soon as a token completes them: no read of the source lies between a block's
+// last byte and its write, so blocks are written, and a failed write stops the run, at the same
+// points of the stream as when every byte went through the output buffer on its own.
 #include "mopak2/lzh/decoder.h"
 
+#include <cstring>
+
+#include "mopak2/lzh/bit_io.h"
 #include "mopak2/lzh/byte_io.h"
 #include "mopak2/lzh/codec_state.h"
 #include "mopak2/lzh/huffman_model.h"
@@ -11,11 +21,19 @@ namespace {
 
 constexpr int kHeaderSize = 4;
 
-// Puts one produced byte to the target and into the window.
-void Produce(std::uint8_t byte, std::uint16_t& current) {
-    WriteByte(byte);
-    codec.window[current] = byte;
-    current = static_cast<std::uint16_t>((current + 1) & WINDOW_MASK);
+// Copies length bytes from distance bytes back to the end of the line. A distance of 8 or more
+// lets 8 bytes move at a time (each word is read before the copy can overwrite it), writing up
+// to 7 bytes of slack beyond the end; a shorter one repeats a pattern that the copy itself
+// produces, one byte at a time.
+void CopyMatch(std::uint8_t* to, unsigned distance, int length) {
+    const std::uint8_t* from = to - distance;
+    if (distance >= 8) {
+        for (int k = 0; k < length; k += 8)
+            std::memcpy(to + k, from + k, 8);
+    } else {
+        for (int k = 0; k < length; ++k)
+            to[k] = from[k];
+    }
 }
 
 } // namespace
@@ -30,26 +48,54 @@ void ExpandStream() {
     if (codec.CodecStatus != LZH_OK || unpackedSize == 0) return;
 
     ResetModel();
-    ResetWindow();
-    auto current = static_cast<std::uint16_t>(START_POSITION);
+    // The window at the start of a run, oldest position first: 4036 to 4095 hold 0 (as the
+    // library leaves them), 0 to 4035 spaces.
+    std::uint8_t* const line = codec.history;
+    std::memset(line, 0, WINDOW_SIZE - START_POSITION);
+    std::memset(line + WINDOW_SIZE - START_POSITION, FILL_BYTE, START_POSITION);
+    int end = HISTORY_START;        // where the next byte goes
+    int blockStart = HISTORY_START; // the first byte not yet written to the target
     // 64 bits: a damaged stream may copy a match past a header count near the 32-bit limit.
     std::int64_t produced = 0;
+    BitReader in;
+    // A failure ends the run before the next token's bytes are produced; the bytes of a token
+    // whose reading failed are not produced either, since the export never writes them.
     while (produced < unpackedSize) {
-        if (codec.CodecStatus != LZH_OK) return;
-        int symbol = DecodeSymbol();
+        int symbol = DecodeSymbol(in);
+        if (codec.CodecStatus != LZH_OK) break;
         if (symbol < 256) {
-            Produce(static_cast<std::uint8_t>(symbol), current);
+            line[end++] = static_cast<std::uint8_t>(symbol);
             ++produced;
-            continue;
+        } else {
+            unsigned distance = DecodeOffset(in) + 1u;
+            if (codec.CodecStatus != LZH_OK) break;
+            int length = symbol - MATCH_SYMBOL_BASE;
+            CopyMatch(line + end, distance, length);
+            end += length;
+            produced += length;
         }
-        std::uint16_t offset = DecodeOffset();
-        auto copyStart = static_cast<std::uint16_t>((current - offset - 1) & WINDOW_MASK);
-        int length = symbol - MATCH_SYMBOL_BASE;
-        for (int k = 0; k < length; ++k) {
-            if (codec.CodecStatus != LZH_OK) return;
-            Produce(codec.window[(copyStart + k) & WINDOW_MASK], current);
-            ++produced;
+        if (end - blockStart >= IO_BUFFER_SIZE) {
+            std::memcpy(codec.outputBuffer, line + blockStart, IO_BUFFER_SIZE);
+            codec.outputPos = IO_BUFFER_SIZE;
+            FlushOutput();
+            if (codec.CodecStatus != LZH_OK) break;
+            blockStart += IO_BUFFER_SIZE;
+            if (end + IO_BUFFER_SIZE + LOOKAHEAD + 8 > HISTORY_SIZE) {
+                // No room for another block: the last 4096 bytes (which hold the few bytes not
+                // yet written) move to the front.
+                int shift = end - WINDOW_SIZE;
+                std::memmove(line, line + shift, WINDOW_SIZE);
+                end -= shift;
+                blockStart -= shift;
+            }
         }
+    }
+    in.Save();
+    // The bytes of the last, partial block wait in the output buffer for the export.
+    if (codec.CodecStatus == LZH_OK) {
+        codec.outputPos = end - blockStart;
+        std::memcpy(codec.outputBuffer, line + blockStart,
+                    static_cast<std::size_t>(end - blockStart));
     }
 }
 

@@ -74,61 +74,119 @@ void RebuildModel() {
         SetParentOf(codec.child[i], static_cast<std::uint16_t>(i));
 }
 
-void CountSymbol(int symbol) {
-    if (codec.CodecStatus != LZH_OK) return;
-    if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT) RebuildModel();
-    std::uint16_t k = codec.parent[symbol + NODE_COUNT];
+namespace {
+
+// Node k has just grown to weight w, above the node after it: exchanges it with the last node
+// of the run of weight w - 1 behind it, l, and gives l. The whole subtrees move; the sibling
+// pairs stay where they are. The sentinel ends the search at the root at the latest.
+unsigned Exchange(unsigned k, unsigned w) {
+    std::uint16_t* const weight = codec.weight;
+    unsigned l = k + 1;
+    while (weight[l + 1] < w)
+        ++l;
+    weight[k] = weight[l];
+    weight[l] = static_cast<std::uint16_t>(w);
+    std::uint16_t a = codec.child[k];
+    std::uint16_t b = codec.child[l];
+    SetParentOf(a, static_cast<std::uint16_t>(l));
+    SetParentOf(b, static_cast<std::uint16_t>(k));
+    codec.child[l] = a;
+    codec.child[k] = b;
+    return l;
+}
+
+// Adds 1 to node k and to every node above it, up to the root, keeping the order of the weights.
+void CountUpFrom(unsigned k) {
+    std::uint16_t* const weight = codec.weight;
     do {
-        std::uint16_t w = static_cast<std::uint16_t>(codec.weight[k] + 1);
-        codec.weight[k] = w;
-        if (w > codec.weight[k + 1]) {
-            // The order is broken: exchange k with the last node of the run of weight w - 1.
-            // The sentinel ends the search at the root at the latest.
-            std::uint16_t l = static_cast<std::uint16_t>(k + 1);
-            while (codec.weight[l + 1] < w)
-                ++l;
-            codec.weight[k] = codec.weight[l];
-            codec.weight[l] = w;
-            std::uint16_t a = codec.child[k];
-            SetParentOf(a, l);
-            std::uint16_t b = codec.child[l];
-            codec.child[l] = a;
-            SetParentOf(b, k);
-            codec.child[k] = b;
-            k = l;
-        }
+        unsigned w = weight[k] + 1u;
+        weight[k] = static_cast<std::uint16_t>(w);
+        if (w > weight[k + 1]) k = Exchange(k, w);
         k = codec.parent[k];
     } while (k != 0);
 }
 
+} // namespace
+
+void CountSymbol(int symbol) {
+    if (codec.CodecStatus != LZH_OK) return;
+    if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT) RebuildModel();
+    CountUpFrom(codec.parent[symbol + NODE_COUNT]);
+}
+
+namespace {
+
+// The body of CountSymbolOnPath, inlined into the coders' calls.
+inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
+    if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT || depth > MAX_PATH) {
+        CountSymbol(symbol);
+        return;
+    }
+    // The parent of each node is the next one on the path, so the additions need not wait for
+    // parent links to be fetched one after the other. An exchange moves the count to node l,
+    // whose parent is often the next node on the path all the same; when it is not, the count
+    // goes on by the parent links.
+    std::uint16_t* const weight = codec.weight;
+    for (int j = 0; j < depth; ++j) {
+        unsigned k = path[j];
+        unsigned w = weight[k] + 1u;
+        weight[k] = static_cast<std::uint16_t>(w);
+        if (w > weight[k + 1]) [[unlikely]] {
+            unsigned up = codec.parent[Exchange(k, w)];
+            unsigned next = j + 1 < depth ? path[j + 1] : ROOT_NODE;
+            if (up != next) {
+                CountUpFrom(up);
+                return;
+            }
+        }
+    }
+    ++weight[ROOT_NODE];
+}
+
+} // namespace
+
+void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth) {
+    if (codec.CodecStatus != LZH_OK) return;
+    CountAlongPath(symbol, path, depth);
+}
+
 void EncodeSymbol(int symbol) {
     if (codec.CodecStatus != LZH_OK) return;
-    // The branch bits from the leaf up to the root; a code can be longer than 16 bits.
-    std::uint8_t bits[NODE_COUNT];
+    // The branch bits from the leaf up to the root; the last one found is the first to write.
+    // A code longer than a piece of 56 bits (possible after long, very uneven runs) is collected
+    // in pieces from the leaf up and written from the root down.
+    // The nodes passed on the way up are kept for the count.
+    constexpr int kPiece = 56;
+    std::uint64_t pieces[NODE_COUNT / kPiece + 1];
+    std::uint16_t path[MAX_PATH];
+    int full = 0;
     int depth = 0;
-    std::uint16_t k = codec.parent[symbol + NODE_COUNT];
+    int length = 0;
+    std::uint64_t code = 0;
+    unsigned k = codec.parent[symbol + NODE_COUNT];
     do {
-        bits[depth++] = static_cast<std::uint8_t>(k & 1);
+        if (depth == kPiece) [[unlikely]] {
+            pieces[full++] = code;
+            code = 0;
+            depth = 0;
+        }
+        code |= std::uint64_t{k & 1u} << depth;
+        ++depth;
+        if (length < MAX_PATH) path[length] = static_cast<std::uint16_t>(k);
+        ++length;
         k = codec.parent[k];
     } while (k != ROOT_NODE);
-    // Written from the root down, in pieces of at most 16 bits.
-    while (depth > 0) {
-        int count = depth < 16 ? depth : 16;
-        std::uint16_t piece = 0;
-        for (int n = 0; n < count; ++n)
-            piece = static_cast<std::uint16_t>(piece | (bits[--depth] << (15 - n)));
-        WriteBits(count, piece);
-    }
-    CountSymbol(symbol);
+    PutBits(depth, code);
+    while (full > 0)
+        PutBits(kPiece, pieces[--full]);
+    if (codec.CodecStatus == LZH_OK) CountAlongPath(symbol, path, length);
 }
 
 int DecodeSymbol() {
     if (codec.CodecStatus != LZH_OK) return 0;
-    std::uint16_t c = codec.child[ROOT_NODE];
-    while (c < NODE_COUNT)
-        c = codec.child[c + ReadBit()];
-    int symbol = c - NODE_COUNT;
-    CountSymbol(symbol);
+    BitReader in;
+    int symbol = DecodeSymbol(in);
+    in.Save();
     return symbol;
 }
 

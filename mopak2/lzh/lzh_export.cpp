@@ -7,14 +7,16 @@
 #include <string>
 
 #include "mopak2.h"
+#include "mopak2/argument_text.h"
 #include "mopak2/lzh/byte_io.h"
 #include "mopak2/lzh/codec_state.h"
 #include "mopak2/lzh/decoder.h"
-#include "mopak2/lzh/dos_name.h"
 #include "mopak2/lzh/encoder.h"
 #include "platform/dos.h"
+#include "platform/dos_name.h"
 #include "platform/file.h"
-#include "platform/heap.h"
+#include "platform/file_handle.h"
+#include "platform/heap_block.h"
 
 namespace {
 
@@ -22,25 +24,10 @@ using namespace lzh;
 
 std::mutex runLock;
 
-// One of the two file buffers, taken from the global heap for one run.
-struct HeapBuffer {
-    win::HGLOBAL block = 0;
-    std::uint8_t* bytes = nullptr;
-};
-
-// Zero-filled, so that the leftover bytes a damaged stream makes the reader take are defined.
-bool Obtain(HeapBuffer& buffer) {
-    buffer.block = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(IO_BUFFER_SIZE));
-    if (buffer.block == 0) return false;
-    buffer.bytes = static_cast<std::uint8_t*>(win::GlobalLock(buffer.block));
-    return buffer.bytes != nullptr;
-}
-
-void Release(HeapBuffer& buffer) {
-    if (buffer.block == 0) return;
-    if (buffer.bytes != nullptr) win::GlobalUnlock(buffer.block);
-    win::GlobalFree(buffer.block);
-    buffer = HeapBuffer{};
+// One of the two file buffers, taken from the global heap for one run. Zero-filled, so that
+// the leftover bytes a damaged stream makes the reader take are defined.
+win::HeapBlock FileBuffer() {
+    return win::HeapBlock(win::GHND, static_cast<win::DWORD>(IO_BUFFER_SIZE));
 }
 
 void Store(std::int32_t* result, std::int32_t value) {
@@ -64,8 +51,8 @@ void RunMode(const char* mode, std::int32_t sourceSize) {
 void LZH(const char* source, const char* target, const char* mode, int32_t* status,
          int32_t* sourceSize, int32_t* targetSize) {
     std::lock_guard guard(runLock);
-    const std::string sourceName = DosName(source);
-    const std::string targetName = DosName(target);
+    const std::string sourceName = win::DosName(mopak2::ArgumentText(source));
+    const std::string targetName = win::DosName(mopak2::ArgumentText(target));
 
     codec.inBits = 0;
     codec.inBitCount = 0;
@@ -79,23 +66,24 @@ void LZH(const char* source, const char* target, const char* mode, int32_t* stat
 
     // Without both buffers no file is touched: the run reports that the target could not be
     // written, as when neither file can be had.
-    HeapBuffer input;
-    HeapBuffer output;
-    if (!Obtain(input) || !Obtain(output)) {
-        Release(input);
-        Release(output);
+    win::HeapBlock input = FileBuffer();
+    win::HeapBlock output;
+    if (input.Held()) output = FileBuffer();
+    if (!output.Held()) {
         Store(status, LZH_NO_TARGET);
         Store(sourceSize, -1);
         Store(targetSize, -1);
         return;
     }
-    codec.inputBuffer = input.bytes;
-    codec.outputBuffer = output.bytes;
+    codec.inputBuffer = input.As<std::uint8_t>().data();
+    codec.outputBuffer = output.As<std::uint8_t>().data();
     codec.CodecStatus = LZH_OK;
 
     std::int32_t measuredSize = -1;
+    win::FileHandle sourceFile;
     bool sourceOpen =
-        win::DosOpen(sourceName.c_str(), win::DOS_OPEN_READ, &codec.source) == win::DOS_OK;
+        win::DosOpen(sourceName.c_str(), win::DOS_OPEN_READ, sourceFile.Receive()) == win::DOS_OK;
+    codec.source = sourceFile.Handle();
     if (!sourceOpen) {
         codec.CodecStatus = LZH_NO_SOURCE;
     } else {
@@ -108,31 +96,31 @@ void LZH(const char* source, const char* target, const char* mode, int32_t* stat
     }
 
     // A target that is the source itself would be destroyed by its creation before being read.
+    win::FileHandle targetFile;
     bool targetOpen = false;
     if (win::DosSameFile(sourceName.c_str(), targetName.c_str())) {
         codec.CodecStatus = LZH_NO_TARGET;
     } else {
         win::DosDelete(targetName.c_str());
-        targetOpen =
-            win::DosCreate(targetName.c_str(), win::DOS_ATTR_NORMAL, &codec.target) == win::DOS_OK;
+        targetOpen = win::DosCreate(targetName.c_str(), win::DOS_ATTR_NORMAL,
+                                    targetFile.Receive()) == win::DOS_OK;
         if (!targetOpen) codec.CodecStatus = LZH_NO_TARGET;
     }
+    codec.target = targetFile.Handle();
     codec.outputPos = 0;
 
     if (codec.CodecStatus == LZH_OK) RunMode(mode, measuredSize);
 
-    if (sourceOpen) win::_lclose(codec.source);
+    sourceFile.Close();
     if (codec.outputPos > 0 && codec.CodecStatus == LZH_OK) FlushOutput();
 
     Store(status, codec.CodecStatus);
     Store(sourceSize, measuredSize);
     Store(targetSize, targetOpen ? win::_llseek(codec.target, 0, win::FILE_END) : -1);
 
-    if (targetOpen) win::_lclose(codec.target);
+    targetFile.Close();
     codec.source = win::HFILE_ERROR;
     codec.target = win::HFILE_ERROR;
     codec.inputBuffer = nullptr;
     codec.outputBuffer = nullptr;
-    Release(input);
-    Release(output);
 }

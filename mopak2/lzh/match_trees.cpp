@@ -1,106 +1,154 @@
 // Insertion into and removal from the match trees.
 //
 // Strings compare byte by byte as unsigned values; a node's lower subtree holds the strings
-// below it, its higher subtree those at or above it. Links to NO_NODE land in entry 4096 of
-// treeLower and treeParent, whose content nothing reads.
+// below it, its higher subtree those at or above it. Links to NO_NODE land in entry 4096 of the
+// lower links and of treeParent, whose content nothing reads.
 #include "mopak2/lzh/match_trees.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "mopak2/lzh/codec_state.h"
 
 namespace lzh {
 namespace {
 
+using Links = std::uint16_t[2];
+Links* const link = codec.treeLink;
+std::uint16_t* const treeParent = codec.treeParent;
+
 // The link of p's parent that points at p now points at q.
 void ReplaceInParent(std::uint16_t p, std::uint16_t q) {
-    std::uint16_t up = codec.treeParent[p];
-    if (codec.treeHigher[up] == p) {
-        codec.treeHigher[up] = q;
+    std::uint16_t up = treeParent[p];
+    if (link[up][HIGHER] == p) {
+        link[up][HIGHER] = q;
     } else {
-        codec.treeLower[up] = q;
+        link[up][LOWER] = q;
     }
 }
 
 // r takes the place of p, which holds the same 60 bytes; p leaves the tree.
 void TakeOverNode(std::uint16_t r, std::uint16_t p) {
-    codec.treeParent[r] = codec.treeParent[p];
-    codec.treeLower[r] = codec.treeLower[p];
-    codec.treeHigher[r] = codec.treeHigher[p];
-    codec.treeParent[codec.treeLower[p]] = r;
-    codec.treeParent[codec.treeHigher[p]] = r;
+    treeParent[r] = treeParent[p];
+    link[r][LOWER] = link[p][LOWER];
+    link[r][HIGHER] = link[p][HIGHER];
+    treeParent[link[p][LOWER]] = r;
+    treeParent[link[p][HIGHER]] = r;
     ReplaceInParent(p, r);
-    codec.treeParent[p] = NO_NODE;
+    treeParent[p] = NO_NODE;
+}
+
+// The 8 bytes at bytes, in memory order.
+std::uint64_t Load8(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The word of 8 bytes as a number that orders as the bytes do, the first as the most significant.
+std::uint64_t InStringOrder(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap64(word);
+    } else {
+        return word;
+    }
+}
+
+// How many bytes from the start two words of 8 bytes have in common, given that they differ.
+int SameBytes(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t diff = a ^ b;
+    return std::endian::native == std::endian::little ? std::countr_zero(diff) / 8
+                                                      : std::countl_zero(diff) / 8;
 }
 
 } // namespace
 
 void ClearMatchTrees() {
-    std::fill(codec.treeHigher + ANCHOR_BASE, codec.treeHigher + TREE_HIGHER_LINKS, NO_NODE);
-    std::fill(codec.treeParent, codec.treeParent + WINDOW_SIZE, NO_NODE);
+    for (int c = 0; c < 256; ++c)
+        link[ANCHOR_BASE + c][HIGHER] = NO_NODE;
+    std::fill(treeParent, treeParent + WINDOW_SIZE, NO_NODE);
 }
 
 void InsertPosition(std::uint16_t r) {
     if (codec.CodecStatus != LZH_OK) return;
-    const std::uint8_t* window = codec.window;
-    bool higher = true;
-    auto p = static_cast<std::uint16_t>(ANCHOR_BASE + window[r]);
-    codec.treeLower[r] = codec.treeHigher[r] = NO_NODE;
-    codec.matchLength = 0;
-    for (;;) {
-        std::uint16_t* link = higher ? &codec.treeHigher[p] : &codec.treeLower[p];
-        if (*link == NO_NODE) {
-            *link = r;
-            codec.treeParent[r] = p;
+    const std::uint8_t* const window = codec.window;
+    link[r][LOWER] = link[r][HIGHER] = NO_NODE;
+    unsigned p = ANCHOR_BASE + window[r];
+    int direction = HIGHER;
+    // The best match so far as one number that orders as the rule for a better match does:
+    // the length above 12 bits, below them 4096 - (r - p) mod 4096, which is larger for a
+    // nearer p. Taking the maximum then keeps the longest match and, of equal length, the
+    // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
+    // 3 are no match and are dropped at the end; any length of 3 or more beats them.
+    unsigned best = 0;
+    for (unsigned next = link[p][HIGHER]; next != NO_NODE; next = link[p][direction]) {
+        p = next;
+        // Byte 0 is equal within a tree. Compare 8 bytes at a time from byte 1: the first two
+        // words at once, choosing between them without a branch, then word by word; the last
+        // word reaches 4 bytes beyond the 60, and a difference there does not count.
+        std::uint64_t a1 = Load8(window + r + 1);
+        std::uint64_t b1 = Load8(window + p + 1);
+        std::uint64_t a2 = Load8(window + r + 9);
+        std::uint64_t b2 = Load8(window + p + 9);
+        bool inFirst = a1 != b1;
+        unsigned i = inFirst ? 1 : 9;
+        std::uint64_t a = inFirst ? a1 : a2;
+        std::uint64_t b = inFirst ? b1 : b2;
+        while (a == b && i < LOOKAHEAD - 8) {
+            i += 8;
+            a = Load8(window + r + i);
+            b = Load8(window + p + i);
+        }
+        i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
+        if (i >= LOOKAHEAD) {
+            // No match is longer: p's place goes to r, with p's distance.
+            TakeOverNode(r, static_cast<std::uint16_t>(p));
+            codec.matchLength = LOOKAHEAD;
+            codec.matchOffset = static_cast<std::uint16_t>(((r - p) & WINDOW_MASK) - 1);
             return;
         }
-        p = *link;
-        // Byte 0 is equal within a tree: i is the length of the common beginning.
-        int i = 1;
-        while (i < LOOKAHEAD && window[p + i] == window[r + i])
-            ++i;
-        higher = i == LOOKAHEAD || window[r + i] >= window[p + i];
-        if (i > 2) {
-            auto offset = static_cast<std::uint16_t>(((r - p) & WINDOW_MASK) - 1);
-            if (i > codec.matchLength) {
-                codec.matchOffset = offset;
-                codec.matchLength = static_cast<std::uint16_t>(i);
-                if (codec.matchLength >= LOOKAHEAD) {
-                    TakeOverNode(r, p);
-                    return;
-                }
-            }
-            if (i == codec.matchLength && offset < codec.matchOffset) codec.matchOffset = offset;
-        }
+        direction = InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER;
+        best = std::max(best, i << 12 | ((p - r) & WINDOW_MASK));
+    }
+    link[p][direction] = r;
+    treeParent[r] = static_cast<std::uint16_t>(p);
+    unsigned length = best >> 12;
+    if (length < MIN_MATCH) {
+        codec.matchLength = 0;
+        codec.matchOffset = 0;
+    } else {
+        codec.matchLength = static_cast<std::uint16_t>(length);
+        codec.matchOffset = static_cast<std::uint16_t>(WINDOW_MASK - (best & WINDOW_MASK));
     }
 }
 
 void RemovePosition(std::uint16_t p) {
     if (codec.CodecStatus != LZH_OK) return;
-    if (codec.treeParent[p] == NO_NODE) return;
+    if (treeParent[p] == NO_NODE) return;
     std::uint16_t q;
-    if (codec.treeHigher[p] == NO_NODE) {
-        q = codec.treeLower[p];
-    } else if (codec.treeLower[p] == NO_NODE) {
-        q = codec.treeHigher[p];
+    if (link[p][HIGHER] == NO_NODE) {
+        q = link[p][LOWER];
+    } else if (link[p][LOWER] == NO_NODE) {
+        q = link[p][HIGHER];
     } else {
-        q = codec.treeLower[p];
-        if (codec.treeHigher[q] != NO_NODE) {
+        q = link[p][LOWER];
+        if (link[q][HIGHER] != NO_NODE) {
             // The greatest string below p leaves its place and takes p's lower subtree.
             do
-                q = codec.treeHigher[q];
-            while (codec.treeHigher[q] != NO_NODE);
-            codec.treeHigher[codec.treeParent[q]] = codec.treeLower[q];
-            codec.treeParent[codec.treeLower[q]] = codec.treeParent[q];
-            codec.treeLower[q] = codec.treeLower[p];
-            codec.treeParent[codec.treeLower[p]] = q;
+                q = link[q][HIGHER];
+            while (link[q][HIGHER] != NO_NODE);
+            link[treeParent[q]][HIGHER] = link[q][LOWER];
+            treeParent[link[q][LOWER]] = treeParent[q];
+            link[q][LOWER] = link[p][LOWER];
+            treeParent[link[p][LOWER]] = q;
         }
-        codec.treeHigher[q] = codec.treeHigher[p];
-        codec.treeParent[codec.treeHigher[p]] = q;
+        link[q][HIGHER] = link[p][HIGHER];
+        treeParent[link[p][HIGHER]] = q;
     }
-    codec.treeParent[q] = codec.treeParent[p];
+    treeParent[q] = treeParent[p];
     ReplaceInParent(p, q);
-    codec.treeParent[p] = NO_NODE;
+    treeParent[p] = NO_NODE;
 }
 
 } // namespace lzh

@@ -40,20 +40,19 @@ const std::array<std::uint8_t, 256> OFFSET_HIGH_OF = DecodeTable(false);
 const std::array<std::uint8_t, 256> OFFSET_LEN_OF = DecodeTable(true);
 
 void EncodeOffset(std::uint16_t offset) {
-    if (codec.CodecStatus != LZH_OK) return;
     int high = offset / 64;
-    WriteBits(OFFSET_CODE_LEN[high], static_cast<std::uint16_t>(OFFSET_CODE[high] * 256));
-    WriteBits(6, static_cast<std::uint16_t>((offset % 64) * 1024));
+    int length = OFFSET_CODE_LEN[high];
+    // The prefix code, right-aligned, followed by the 6 lower bits.
+    std::uint64_t code = (OFFSET_CODE[high] >> (8 - length)) << 6 | (offset % 64u);
+    PutBits(length + 6, code);
 }
 
 std::uint16_t DecodeOffset() {
     if (codec.CodecStatus != LZH_OK) return 0;
-    std::uint16_t bits = ReadCodeByte();
-    int high = OFFSET_HIGH_OF[bits];
-    int more = OFFSET_LEN_OF[bits] - 2;
-    for (int i = 0; i < more; ++i)
-        bits = static_cast<std::uint16_t>(bits * 2 + ReadBit());
-    return static_cast<std::uint16_t>(high * 64 + bits % 64);
+    BitReader in;
+    std::uint16_t offset = DecodeOffset(in);
+    in.Save();
+    return offset;
 }
 
 } // namespace lzh

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "mopak2/lzh/bit_io.h"
+#include "mopak2/lzh/codec_state.h"
+
 namespace lzh {
 
 // By upper part h (0-63): the length of its code and the code, left-aligned in a byte.
@@ -18,5 +21,25 @@ extern const std::array<std::uint8_t, 256> OFFSET_LEN_OF;
 void EncodeOffset(std::uint16_t offset);
 // Reads an offset code and gives the offset.
 std::uint16_t DecodeOffset();
+// The same with a reader that the caller holds: the decoder's loop, into which it is inlined.
+inline std::uint16_t DecodeOffset(BitReader& in) {
+    if (codec.CodecStatus != LZH_OK) return 0;
+    // The whole code (at most 14 bits) when the reader holds it; else read as 8 bits and then
+    // single bits, which may take bytes from the source in between.
+    if (!in.Holds(14)) in.LoadAhead();
+    if (in.Holds(14)) {
+        auto first = static_cast<unsigned>(in.Peek(8));
+        int length = OFFSET_LEN_OF[first] + 6;
+        auto bits = static_cast<unsigned>(in.Peek(length));
+        in.Skip(length);
+        return static_cast<std::uint16_t>(OFFSET_HIGH_OF[first] * 64 + bits % 64);
+    }
+    unsigned bits = in.CodeByte();
+    int high = OFFSET_HIGH_OF[bits];
+    int more = OFFSET_LEN_OF[bits] - 2;
+    for (int i = 0; i < more; ++i)
+        bits = bits * 2 + in.Bit();
+    return static_cast<std::uint16_t>(high * 64 + bits % 64);
+}
 
 } // namespace lzh

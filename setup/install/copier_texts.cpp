@@ -27,6 +27,10 @@ std::string ReplacePromptText(std::string_view targetPath, std::string_view targ
     return text;
 }
 
+bool AsksForDiskette(win::LONG code) {
+    return code == 1 || code == 3 || code == 8;
+}
+
 std::string RetryPromptText(win::LONG code, win::SHORT disk) {
     switch (code) {
     case 1: // the source cannot be opened or read

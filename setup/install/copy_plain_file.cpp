@@ -1,33 +1,35 @@
 // The plain copy of a file and the size of a file by name.
+#include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/file.h"
-#include "platform/heap.h"
+#include "platform/file_handle.h"
+#include "platform/heap_block.h"
+#include "platform/shared/ascii_text.h"
 #include "setup/install/dos_names.h"
 #include "setup/install/file_copier.h"
 
 namespace setup {
 namespace {
 
-char Capital(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-// Moves the bytes from one open file to the other through the buffer.
-win::SHORT CopyContents(win::HFILE source, win::HFILE target, void* buffer) {
+// Moves the bytes from one open file to the other through the buffer, a buffer's size at a
+// time; a short read is the end of the source.
+win::SHORT CopyContents(win::HFILE source, win::HFILE target, std::span<std::byte> buffer) {
+    const auto room = static_cast<win::LONG>(buffer.size());
     for (;;) {
-        win::LONG count = win::_hread(source, buffer, kCopyBufferSize);
+        win::LONG count = win::_hread(source, buffer.data(), room);
         if (count < 0) return static_cast<win::SHORT>(kCopySourceFailed);
-        if (count > 0 && win::_hwrite(target, buffer, count) != count)
+        if (count > 0 && win::_hwrite(target, buffer.data(), count) != count)
             return static_cast<win::SHORT>(kCopyTargetFailed);
-        if (count < kCopyBufferSize) return static_cast<win::SHORT>(kCopyOk);
+        if (count < room) return static_cast<win::SHORT>(kCopyOk);
     }
 }
 
@@ -36,8 +38,9 @@ win::SHORT CopyContents(win::HFILE source, win::HFILE target, void* buffer) {
 std::string DosFullPath(std::string_view path) {
     const std::string_view original = path;
     char drive = 0;
-    if (path.size() >= 2 && path[1] == ':' && Capital(path[0]) >= 'A' && Capital(path[0]) <= 'Z') {
-        drive = Capital(path[0]);
+    if (path.size() >= 2 && path[1] == ':' && shared::AsciiUpper(path[0]) >= 'A' &&
+        shared::AsciiUpper(path[0]) <= 'Z') {
+        drive = shared::AsciiUpper(path[0]);
         path.remove_prefix(2);
     } else {
         drive = static_cast<char>('A' + win::DosGetCurrentDrive());
@@ -67,7 +70,7 @@ std::string DosFullPath(std::string_view path) {
         if (win::DosGetCurrentDirectory(number, current, sizeof current) != win::DOS_OK) {
             std::string kept(original);
             for (char& c : kept)
-                c = Capital(c);
+                c = shared::AsciiUpper(c);
             return kept;
         }
         addParts(current);
@@ -80,7 +83,7 @@ std::string DosFullPath(std::string_view path) {
         full += parts[i];
     }
     for (char& c : full)
-        c = Capital(c);
+        c = shared::AsciiUpper(c);
     return full;
 }
 
@@ -88,31 +91,19 @@ win::SHORT CopyPlainFile(std::string_view source, std::string_view target) {
     const std::string sourceName = DosName(source);
     const std::string targetName = DosName(DosFullPath(target));
 
-    win::HGLOBAL block = win::GlobalAlloc(win::GMEM_MOVEABLE, kCopyBufferSize);
-    void* buffer = block != 0 ? win::GlobalLock(block) : nullptr;
-    if (buffer == nullptr) {
-        if (block != 0) win::GlobalFree(block);
-        return static_cast<win::SHORT>(kCopyNotPossible);
-    }
+    win::HeapBlock buffer(win::GMEM_MOVEABLE, kCopyBufferSize);
+    if (!buffer.Held()) return static_cast<win::SHORT>(kCopyNotPossible);
 
-    win::SHORT result = static_cast<win::SHORT>(kCopyOk);
-    win::HFILE input = win::HFILE_ERROR;
-    win::HFILE output = win::HFILE_ERROR;
-    if (win::DosOpen(sourceName.c_str(), kReadDenyWrite, &input) != win::DOS_OK) {
-        result = static_cast<win::SHORT>(kCopySourceFailed);
-    } else if (win::DosCreate(targetName.c_str(), win::DOS_ATTR_NORMAL, &output) != win::DOS_OK) {
+    win::FileHandle input;
+    if (win::DosOpen(sourceName.c_str(), kReadDenyWrite, input.Receive()) != win::DOS_OK)
+        return static_cast<win::SHORT>(kCopySourceFailed);
+    win::FileHandle output;
+    if (win::DosCreate(targetName.c_str(), win::DOS_ATTR_NORMAL, output.Receive()) != win::DOS_OK)
+        return static_cast<win::SHORT>(kCopyTargetFailed);
+    win::SHORT result = CopyContents(input.Handle(), output.Handle(), buffer.As<std::byte>());
+    // Closing writes out what the system still holds; a failure there is a failed write.
+    if (output.Close() == win::HFILE_ERROR && result == kCopyOk)
         result = static_cast<win::SHORT>(kCopyTargetFailed);
-        win::_lclose(input);
-    } else {
-        result = CopyContents(input, output, buffer);
-        // Closing writes out what the system still holds; a failure there is a failed write.
-        if (win::_lclose(output) == win::HFILE_ERROR && result == kCopyOk)
-            result = static_cast<win::SHORT>(kCopyTargetFailed);
-        win::_lclose(input);
-    }
-
-    win::GlobalUnlock(block);
-    win::GlobalFree(block);
     return result;
 }
 

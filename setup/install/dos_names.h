@@ -1,10 +1,8 @@
 // Names and modes for the DOS file services, which take their texts in the OEM character set.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/dos.h"
+#include "platform/dos_name.h"
 #include "platform/file.h"
 
 namespace setup {
@@ -18,6 +16,6 @@ constexpr win::WORD kAnyFile =
     win::DOS_ATTR_READONLY | win::DOS_ATTR_HIDDEN | win::DOS_ATTR_SYSTEM | win::DOS_ATTR_ARCHIVE;
 
 // The Windows (ANSI) text of a path converted to the DOS (OEM) character set.
-std::string DosName(std::string_view path);
+using win::DosName;
 
 } // namespace setup

@@ -55,6 +55,8 @@ std::string DosFullPath(std::string_view path);
 // The texts of the copier's message boxes.
 std::string ReplacePromptText(std::string_view targetPath, std::string_view targetStamp,
                               win::DWORD targetSize, std::string_view sourceStamp);
+// True for the result codes whose prompt asks for the diskette (1, 3 and 8).
+bool AsksForDiskette(win::LONG code);
 // The prompt for a failed attempt with result code above 0.
 std::string RetryPromptText(win::LONG code, win::SHORT disk);
 

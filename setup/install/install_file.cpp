@@ -5,10 +5,12 @@
 
 #include "platform/dos.h"
 #include "platform/file.h"
+#include "platform/file_handle.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "setup/install/dos_names.h"
 #include "setup/install/file_copier.h"
+#include "setup/shell/install_log.h"
 #include "setup/shell/path_macros.h"
 #include "setup/shell/pump_messages.h"
 #include "setup/shell/session.h"
@@ -51,19 +53,14 @@ void StampTarget() {
     const SetupSession& session = Session();
     const std::string sourceName = DosName(session.SourcePath.view());
     const std::string targetName = DosName(session.TargetPath.view());
-    win::HFILE source = win::HFILE_ERROR;
-    if (win::DosOpen(sourceName.c_str(), kReadDenyWrite, &source) != win::DOS_OK) return;
-    win::HFILE target = win::HFILE_ERROR;
-    if (win::DosOpen(targetName.c_str(), kReadDenyWrite, &target) != win::DOS_OK) {
-        win::_lclose(source);
-        return;
-    }
+    win::FileHandle source;
+    if (win::DosOpen(sourceName.c_str(), kReadDenyWrite, source.Receive()) != win::DOS_OK) return;
+    win::FileHandle target;
+    if (win::DosOpen(targetName.c_str(), kReadDenyWrite, target.Receive()) != win::DOS_OK) return;
     win::WORD date = 0;
     win::WORD time = 0;
-    if (win::DosGetFileTime(source, &date, &time) == win::DOS_OK)
-        win::DosSetFileTime(target, date, time);
-    win::_lclose(target);
-    win::_lclose(source);
+    if (win::DosGetFileTime(source.Handle(), &date, &time) == win::DOS_OK)
+        win::DosSetFileTime(target.Handle(), date, time);
 }
 
 // Expands the packed source into the target through the library's LZH entry. The library is
@@ -75,13 +72,15 @@ win::LONG ExpandPackedFile(const std::string& systemDir) {
     if (session.LzhLibrary == 0) {
         const std::string libraryPath = systemDir + kLzhLibraryName;
         session.LzhLibrary = win::LoadLibrary(libraryPath.c_str());
-        if (session.LzhLibrary > 32) {
-            session.LzhEntry = reinterpret_cast<LzhEntryProc>(
-                win::GetProcAddress(session.LzhLibrary, kLzhEntryName));
+        if (win::IsModuleHandle(session.LzhLibrary)) {
+            // Through the generic function pointer type, which any function pointer type may
+            // be cast from and to (a Win32 FARPROC has a result of its own).
+            session.LzhEntry = reinterpret_cast<LzhEntryProc>(reinterpret_cast<void (*)()>(
+                win::GetProcAddress(session.LzhLibrary, kLzhEntryName)));
         }
     }
     if (session.LzhEntry == nullptr) {
-        if (session.LzhLibrary > 32) win::FreeLibrary(session.LzhLibrary);
+        if (win::IsModuleHandle(session.LzhLibrary)) win::FreeLibrary(session.LzhLibrary);
         session.LzhLibrary = 0;
         return kCopyNotPossible;
     }
@@ -130,6 +129,13 @@ bool AnswerToReplace(win::HWND dialog, win::DWORD* keptSize) {
     return answer != win::IDNO;
 }
 
+// The log's name of the file being installed: target, source and how it is copied.
+std::string FileLogName() {
+    const SetupSession& session = Session();
+    return "file " + session.TargetPath.str() + " from " + session.SourcePath.str() +
+           (session.SourcePath.back() == '_' ? " (packed)" : " (plain)");
+}
+
 win::LONG SizeAsLong(win::DWORD size) {
     constexpr win::DWORD kLargest = std::numeric_limits<win::LONG>::max();
     return static_cast<win::LONG>(size > kLargest ? kLargest : size);
@@ -156,6 +162,8 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
 
     win::DWORD keptSize = 0;
     if (!AnswerToReplace(dialog, &keptSize)) {
+        LogLine(FileLogName() + ": not replaced, the existing " + std::to_string(keptSize) +
+                " bytes kept");
         AddInstalledBytes(SizeAsLong(keptSize));
         ShowPercentage(dialog);
         PumpMessages();
@@ -166,7 +174,9 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
     win::LONG code = CopyAttempt(systemDir);
     PumpMessages();
 
+    bool stoppedAtPrompt = false;
     while (code > 0 && !session.CancelRequested) {
+        LogLine(FileLogName() + ": failed with code " + std::to_string(code));
         session.MessageText.assign(RetryPromptText(code, disk));
         PumpMessages();
         int answer = win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
@@ -175,12 +185,28 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
             code = CopyAttempt(systemDir);
             PumpMessages();
         } else {
+            // Cancel at the diskette prompt is the user's choice not to go on; Cancel at the
+            // disk-space or error prompt, or a prompt that could not be shown at all (no
+            // answer), means the installation was stopped by the error.
+            const bool cancelled = answer == win::IDCANCEL && AsksForDiskette(code);
+            session.Ending = cancelled ? RunEnding::Cancelled : RunEnding::Failed;
+            LogLine(FileLogName() + ": not installed, the installation stops (" +
+                    (cancelled ? "cancelled at the diskette prompt" : "stopped by the error") +
+                    ")");
             session.CancelRequested = true;
+            stoppedAtPrompt = true;
         }
     }
 
+    // The size of what was written, for the log and for the progress.
+    const win::LONG size = code <= 0 ? FileSizeOf(session.TargetPath.view()) : -1;
+    if (code <= 0)
+        LogLine(FileLogName() + ": " + std::to_string(size < 0 ? 0 : size) + " bytes written");
+    else if (!stoppedAtPrompt)
+        LogLine(FileLogName() + ": failed with code " + std::to_string(code) +
+                ", the installation was cancelled");
+
     if (!session.CancelRequested) {
-        win::LONG size = FileSizeOf(session.TargetPath.view());
         if (size > 0) {
             AddInstalledBytes(size);
             ShowPercentage(dialog);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/shared/ascii_text.h"
 #include "setup/shell/script.h"
 
 namespace setup {
@@ -11,18 +12,11 @@ namespace {
 constexpr int kValueCapacity = 254;
 constexpr std::string_view kWinIni = "WIN.INI";
 
-std::string Capitalised(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
 } // namespace
 
 IniEntryKind ClassifyIniEntry(bool namesWinIni, std::string_view key) {
     if (!namesWinIni) return IniEntryKind::PrivateFile;
-    const std::string capitalised = Capitalised(key);
+    const std::string capitalised = shared::AsciiUpper(key);
     if (capitalised.find("SCREENSAVEACTIVE") != std::string::npos)
         return IniEntryKind::ScreenSaveActive;
     if (capitalised.find("SCREENSAVETIMEOUT") != std::string::npos)

@@ -5,6 +5,7 @@
 #include "platform/user.h"
 #include "setup/integration/progman_commands.h"
 #include "setup/integration/script_values.h"
+#include "setup/shell/install_log.h"
 #include "setup/shell/script.h"
 #include "setup/shell/session.h"
 
@@ -24,15 +25,18 @@ void SendGroupsAndIcons(win::HCONV conversation) {
 
 } // namespace
 
-win::HDDEDATA DdeClientCallback(win::UINT, win::UINT, win::HCONV, win::HSZ, win::HSZ,
-                                win::HDDEDATA data, win::DWORD, win::DWORD) {
+win::HDDEDATA WIN_CALLBACK DdeClientCallback(win::UINT, win::UINT, win::HCONV, win::HSZ, win::HSZ,
+                                             win::HDDEDATA data, win::ULONG_PTR, win::ULONG_PTR) {
     return data;
 }
 
 void ExecuteProgmanCommand(win::HCONV conversation, const char* command, win::DWORD timeout) {
     const std::string_view text = command;
-    win::DdeClientTransaction(command, static_cast<win::DWORD>(text.size() + 1), conversation,
-                              nullptr, win::CF_TEXT, win::XTYP_EXECUTE, timeout, nullptr);
+    const win::HDDEDATA result =
+        win::DdeClientTransaction(command, static_cast<win::DWORD>(text.size() + 1), conversation,
+                                  nullptr, win::CF_TEXT, win::XTYP_EXECUTE, timeout, nullptr);
+    LogLine("Program Manager " + std::string(text) +
+            (result != nullptr ? ": carried out" : ": not carried out"));
 }
 
 void CreateProgramGroups(win::HWND owner) {
@@ -47,6 +51,7 @@ void CreateProgramGroups(win::HWND owner) {
     if (service != nullptr && topic != nullptr) {
         const win::HCONV conversation = win::DdeConnect(instance, service, topic, nullptr);
         if (conversation == nullptr) {
+            LogLine("Program Manager: no conversation, no group created");
             SetupSession& session = Session();
             session.MessageText.assign(kDdeConnectFailedText);
             win::MessageBox(owner, session.MessageText.c_str(), session.Caption.c_str(),

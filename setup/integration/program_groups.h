@@ -16,12 +16,14 @@ inline constexpr const char* kDdeConnectFailedText =
 // a message box owned by `owner` says so and the installation goes on.
 void CreateProgramGroups(win::HWND owner);
 
-// Sends one command text as a synchronous execute transaction; its outcome is not looked at.
+// Sends one command text as a synchronous execute transaction. Its outcome changes nothing in
+// the installation; it is only written to the installation log.
 void ExecuteProgmanCommand(win::HCONV conversation, const char* command, win::DWORD timeout);
 
 // The DDE callback of the client: gives back the data handle it is given.
-win::HDDEDATA DdeClientCallback(win::UINT type, win::UINT format, win::HCONV conversation,
-                                win::HSZ hsz1, win::HSZ hsz2, win::HDDEDATA data, win::DWORD data1,
-                                win::DWORD data2);
+win::HDDEDATA WIN_CALLBACK DdeClientCallback(win::UINT type, win::UINT format,
+                                             win::HCONV conversation, win::HSZ hsz1, win::HSZ hsz2,
+                                             win::HDDEDATA data, win::ULONG_PTR data1,
+                                             win::ULONG_PTR data2);
 
 } // namespace setup

@@ -20,7 +20,7 @@ ScriptValues InstalledScriptValues() {
         return static_cast<int>(ReadScriptInt(section, key));
     };
     script.expand = [windowsDir, systemDir](const std::string& value) {
-        return ExpandPathMacrosWith(value, Session().DestDir.view(), windowsDir, systemDir);
+        return ExpandPathMacros(value, Session().DestDir.view(), windowsDir, systemDir);
     };
     return script;
 }

@@ -32,7 +32,7 @@ PackageReadEnd ReadPairs(PackageTables& tables, int slot, const ReadBytes& read,
     int pictures = 0;
     for (;;) {
         if (progress) progress();
-        if (!read(bytes, kNameEntrySize)) return PackageReadEnd::EndedEarly;
+        if (!read(bytes)) return PackageReadEnd::EndedEarly;
         const bool isPicture = bytes[0] == kPictureKind;
         if (isPicture) {
             if (pictures == pairCount) return PackageReadEnd::BrokenPairing;
@@ -74,36 +74,37 @@ void ClearPackageTables(PackageTables& tables) {
         record = EmptyPackageRecord();
 }
 
-void DecodePackageRecord(const win::BYTE* bytes, PackageRecord& record) {
+void DecodePackageRecord(std::span<const win::BYTE, kPackageRecordSize> bytes,
+                         PackageRecord& record) {
     record.tag = bytes[0];
     record.value =
         static_cast<win::WORD>(bytes[kRecordValueOffset] | (bytes[kRecordValueOffset + 1] << 8));
-    std::memcpy(record.reserved, bytes + kRecordReservedOffset, sizeof record.reserved);
+    std::memcpy(record.reserved, bytes.data() + kRecordReservedOffset, sizeof record.reserved);
     record.titleLength = bytes[kRecordTitleLengthOffset];
-    std::memcpy(record.title, bytes + kRecordTitleOffset, sizeof record.title);
+    std::memcpy(record.title, bytes.data() + kRecordTitleOffset, sizeof record.title);
     record.pairCount = bytes[kRecordPairCountOffset];
 }
 
-void EncodePackageRecord(const PackageRecord& record, win::BYTE* bytes) {
+void EncodePackageRecord(const PackageRecord& record, RecordBytes bytes) {
     bytes[0] = record.tag;
     bytes[kRecordValueOffset] = static_cast<win::BYTE>(record.value & 0xFF);
     bytes[kRecordValueOffset + 1] = static_cast<win::BYTE>(record.value >> 8);
-    std::memcpy(bytes + kRecordReservedOffset, record.reserved, sizeof record.reserved);
+    std::memcpy(bytes.data() + kRecordReservedOffset, record.reserved, sizeof record.reserved);
     bytes[kRecordTitleLengthOffset] = record.titleLength;
-    std::memcpy(bytes + kRecordTitleOffset, record.title, sizeof record.title);
+    std::memcpy(bytes.data() + kRecordTitleOffset, record.title, sizeof record.title);
     bytes[kRecordPairCountOffset] = record.pairCount;
 }
 
-void DecodeNameEntry(const win::BYTE* bytes, NameEntry& entry) {
+void DecodeNameEntry(std::span<const win::BYTE, kNameEntrySize> bytes, NameEntry& entry) {
     entry.kind = bytes[0];
     entry.length = bytes[kEntryLengthOffset];
-    std::memcpy(entry.name, bytes + kEntryNameOffset, sizeof entry.name);
+    std::memcpy(entry.name, bytes.data() + kEntryNameOffset, sizeof entry.name);
 }
 
-void EncodeNameEntry(const NameEntry& entry, win::BYTE* bytes) {
+void EncodeNameEntry(const NameEntry& entry, EntryBytes bytes) {
     bytes[0] = entry.kind;
     bytes[kEntryLengthOffset] = entry.length;
-    std::memcpy(bytes + kEntryNameOffset, entry.name, sizeof entry.name);
+    std::memcpy(bytes.data() + kEntryNameOffset, entry.name, sizeof entry.name);
 }
 
 std::string_view EntryName(const NameEntry& entry) {
@@ -135,7 +136,7 @@ PackageReadResult ReadPackages(PackageTables& tables, int firstSlot, int wanted,
     PackageReadResult result{0, PackageReadEnd::Complete};
     win::BYTE bytes[kPackageRecordSize];
     for (int slot = firstSlot; slot < kMaxPackages && result.packagesRead < wanted; ++slot) {
-        if (!read(bytes, kPackageRecordSize)) {
+        if (!read(bytes)) {
             result.end = PackageReadEnd::EndedEarly;
             return result;
         }
@@ -153,7 +154,7 @@ PackageReadResult ReadPackages(PackageTables& tables, int firstSlot, int wanted,
 
 bool WritePackageList(const PackageTables& tables, const WriteBytes& write,
                       const ProgressStep& progress) {
-    if (!write(tables.header, kPackageHeaderSize)) return false;
+    if (!write(tables.header)) return false;
     const int count = std::min<int>(tables.header[kHeaderCountOffset], kMaxPackages);
     win::BYTE record[kPackageRecordSize];
     win::BYTE entry[kNameEntrySize];
@@ -161,15 +162,15 @@ bool WritePackageList(const PackageTables& tables, const WriteBytes& write,
     ClearNameEntry(blank);
     for (int slot = 0; slot < count; ++slot) {
         EncodePackageRecord(tables.records[slot], record);
-        if (!write(record, kPackageRecordSize)) return false;
+        if (!write(record)) return false;
         const int pairs = std::min<int>(tables.records[slot].pairCount, kMaxPairs);
         for (int pair = 0; pair < pairs; ++pair) {
             const NameEntry* picture = tables.pictures[slot][pair];
             const NameEntry* sound = tables.sounds[slot][pair];
             EncodeNameEntry(picture != nullptr ? *picture : blank, entry);
-            if (!write(entry, kNameEntrySize)) return false;
+            if (!write(entry)) return false;
             EncodeNameEntry(sound != nullptr ? *sound : blank, entry);
-            if (!write(entry, kNameEntrySize)) return false;
+            if (!write(entry)) return false;
             if (progress) progress();
         }
     }

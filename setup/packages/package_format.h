@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "platform/types.h"
@@ -60,10 +61,14 @@ void ClearNameEntry(NameEntry& entry);
 // pointers are left alone.
 void ClearPackageTables(PackageTables& tables);
 
-void DecodePackageRecord(const win::BYTE* bytes, PackageRecord& record);
-void EncodePackageRecord(const PackageRecord& record, win::BYTE* bytes);
-void DecodeNameEntry(const win::BYTE* bytes, NameEntry& entry);
-void EncodeNameEntry(const NameEntry& entry, win::BYTE* bytes);
+// A record and an entry from and to their bytes in a package list file.
+using RecordBytes = std::span<win::BYTE, kPackageRecordSize>;
+using EntryBytes = std::span<win::BYTE, kNameEntrySize>;
+void DecodePackageRecord(std::span<const win::BYTE, kPackageRecordSize> bytes,
+                         PackageRecord& record);
+void EncodePackageRecord(const PackageRecord& record, RecordBytes bytes);
+void DecodeNameEntry(std::span<const win::BYTE, kNameEntrySize> bytes, NameEntry& entry);
+void EncodeNameEntry(const NameEntry& entry, EntryBytes bytes);
 
 // The name of an entry; a length above 128 is taken as 128.
 std::string_view EntryName(const NameEntry& entry);
@@ -73,10 +78,10 @@ void SetEntryName(NameEntry& entry, std::string_view name);
 // backslash or colon), cut to 128 characters; an empty name becomes the directory itself.
 void RebaseEntryName(NameEntry& entry, std::string_view directory);
 
-// Reads exactly count bytes into buffer; false when fewer came (end of file or a failed read).
-using ReadBytes = std::function<bool(win::BYTE* buffer, int count)>;
-// Writes count bytes; false when they were not all written.
-using WriteBytes = std::function<bool(const win::BYTE* bytes, int count)>;
+// Fills the whole buffer; false when fewer bytes came (end of file or a failed read).
+using ReadBytes = std::function<bool(std::span<win::BYTE> buffer)>;
+// Writes all the bytes; false when they were not all written.
+using WriteBytes = std::function<bool(std::span<const win::BYTE> bytes)>;
 using ProgressStep = std::function<void()>;
 
 // Why reading a file's packages stopped.

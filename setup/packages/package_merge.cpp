@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,9 +77,9 @@ bool AllocateEntries() {
 }
 
 ReadBytes ReaderOf(win::HFILE file) {
-    return [file](win::BYTE* buffer, int count) {
-        return win::_lread(file, buffer, static_cast<win::UINT>(count)) ==
-               static_cast<win::UINT>(count);
+    return [file](std::span<win::BYTE> buffer) {
+        const auto count = static_cast<win::UINT>(buffer.size());
+        return win::_lread(file, buffer.data(), count) == count;
     };
 }
 
@@ -92,9 +93,9 @@ void WriteMergedList(const std::string& windowsDirectory) {
     if (file == win::HFILE_ERROR) return;
     const bool written = WritePackageList(
         PackageLists,
-        [file](const win::BYTE* bytes, int count) {
-            return win::_lwrite(file, bytes, static_cast<win::UINT>(count)) ==
-                   static_cast<win::UINT>(count);
+        [file](std::span<const win::BYTE> bytes) {
+            const auto count = static_cast<win::UINT>(bytes.size());
+            return win::_lwrite(file, bytes.data(), count) == count;
         },
         PumpMessages);
     const bool closed = win::_lclose(file) == 0;
@@ -123,7 +124,7 @@ void ReadPackageLists(win::HWND dialog) {
     if (fresh != win::HFILE_ERROR) {
         win::BYTE header[kPackageHeaderSize];
         const ReadBytes read = ReaderOf(fresh);
-        if (read(header, kPackageHeaderSize)) {
+        if (read(header)) {
             std::copy(header, header + kPackageHeaderSize, PackageLists.header);
             // The count becomes what could be read: at most 40, and no package after a fault.
             const PackageReadResult result = ReadPackages(
@@ -137,7 +138,7 @@ void ReadPackageLists(win::HWND dialog) {
     if (previous == win::HFILE_ERROR) return;
     const ReadBytes read = ReaderOf(previous);
     win::BYTE header[kPackageHeaderSize];
-    const int announced = read(header, kPackageHeaderSize) ? header[kHeaderCountOffset] : 0;
+    const int announced = read(header) ? header[kHeaderCountOffset] : 0;
     const int freshCount = PackageLists.header[kHeaderCountOffset];
     const PackageReadResult result =
         ReadPackages(PackageLists, freshCount, announced, read, nullptr, PumpMessages);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/kernel.h"
+#include "platform/shared/ascii_text.h"
 
 namespace setup {
 namespace {
@@ -17,14 +18,10 @@ void AppendNumber(std::string& text, int value, bool twoDigits) {
     text += std::to_string(value);
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The length of the run of letter `letter` (either case) that starts at position at.
 std::size_t RunLength(std::string_view format, std::size_t at, char letter) {
     std::size_t end = at;
-    while (end < format.size() && Lower(format[end]) == letter)
+    while (end < format.size() && shared::AsciiLower(format[end]) == letter)
         ++end;
     return end - at;
 }
@@ -45,7 +42,7 @@ std::string ShortDateText(int year, int month, int day, const DateTimeFormats& f
     std::size_t i = 0;
     while (i < format.size()) {
         char c = format[i];
-        char letter = Lower(c);
+        char letter = shared::AsciiLower(c);
         if (letter == 'd' || letter == 'm' || letter == 'y') {
             std::size_t run = RunLength(format, i, letter);
             if (letter == 'd') {

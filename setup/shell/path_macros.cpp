@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "platform/kernel.h"
-#include "setup/shell/session.h"
+#include "platform/shared/ascii_text.h"
 
 namespace setup {
 namespace {
@@ -16,16 +16,6 @@ std::string DirectoryFrom(win::UINT (*service)(char*, win::UINT)) {
     win::UINT length = service(buffer, kDirectoryRoom);
     if (length == 0 || length >= kDirectoryRoom) return {};
     return std::string(buffer, length);
-}
-
-bool StartsWithFolded(std::string_view value, std::string_view macro) {
-    if (value.size() < macro.size()) return false;
-    for (std::size_t i = 0; i < macro.size(); ++i) {
-        char c = value[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != macro[i]) return false;
-    }
-    return true;
 }
 
 void ReplaceAll(std::string& text, std::string_view macro, std::string_view directory) {
@@ -59,7 +49,7 @@ std::string ResolveLeadingMacro(std::string_view value, std::string_view destDir
     };
     const Macro macros[] = {{"%PROG%", destDir}, {"%WIN%", windowsDir}, {"%SYS%", systemDir}};
     for (const Macro& macro : macros) {
-        if (!StartsWithFolded(value, macro.name)) continue;
+        if (!shared::StartsWithAsciiText(value, macro.name)) continue;
         std::string_view rest = value.substr(macro.name.size());
         if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
         return WithBackslash(macro.directory) + std::string(rest);
@@ -67,8 +57,8 @@ std::string ResolveLeadingMacro(std::string_view value, std::string_view destDir
     return std::string(value);
 }
 
-std::string ExpandPathMacrosWith(std::string_view value, std::string_view destDir,
-                                 std::string_view windowsDir, std::string_view systemDir) {
+std::string ExpandPathMacros(std::string_view value, std::string_view destDir,
+                             std::string_view windowsDir, std::string_view systemDir) {
     std::string text(value);
     ReplaceAll(text, "%PROG%", destDir);
     ReplaceAll(text, "%WIN%", windowsDir);
@@ -78,11 +68,6 @@ std::string ExpandPathMacrosWith(std::string_view value, std::string_view destDi
     for (char c : text)
         if (c != '\\' || result.empty() || result.back() != '\\') result += c;
     return result;
-}
-
-std::string ExpandPathMacros(std::string_view value) {
-    return ExpandPathMacrosWith(value, Session().DestDir.view(), WindowsDirectory(),
-                                SystemDirectory());
 }
 
 } // namespace setup

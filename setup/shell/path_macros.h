@@ -25,9 +25,7 @@ std::string ResolveLeadingMacro(std::string_view value, std::string_view destDir
 // every %SYS% the system directory as they are (no backslash appended); only capital letters
 // are recognised. Then every run of backslashes becomes one. The result is held whole, however
 // long it grows: a path cut short would name a different file.
-std::string ExpandPathMacrosWith(std::string_view value, std::string_view destDir,
-                                 std::string_view windowsDir, std::string_view systemDir);
-// The anywhere rule with the session's DestDir and the system's directories.
-std::string ExpandPathMacros(std::string_view value);
+std::string ExpandPathMacros(std::string_view value, std::string_view destDir,
+                             std::string_view windowsDir, std::string_view systemDir);
 
 } // namespace setup

@@ -17,7 +17,7 @@ void CreateSession() {
 
 void ReleaseSession() {
     SetupSession& session = Session();
-    if (session.LzhLibrary > 32) win::FreeLibrary(session.LzhLibrary);
+    if (win::IsModuleHandle(session.LzhLibrary)) win::FreeLibrary(session.LzhLibrary);
     session = SetupSession{};
 }
 

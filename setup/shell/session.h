@@ -11,10 +11,11 @@
 namespace setup {
 
 // The LZH entry of the expansion library: source path, target path, mode ("D" expands), then
-// the status (-1 success, a code above 0 on failure) and the sizes of input and output.
-using LzhEntryProc = void (*)(const char* source, const char* target, const char* mode,
-                              std::int32_t* status, std::int32_t* sourceSize,
-                              std::int32_t* targetSize);
+// the status (-1 success, a code above 0 on failure) and the sizes of input and output. On
+// 32-bit Windows the library's exports use the Windows calling convention (WIN_CALLBACK).
+using LzhEntryProc = void(WIN_CALLBACK*)(const char* source, const char* target, const char* mode,
+                                         std::int32_t* status, std::int32_t* sourceSize,
+                                         std::int32_t* targetSize);
 
 // Capacities of the texts. Paths that the installer composes from two parts (a directory and
 // a name) and the composed messages get room for the longest their parts can make, so that
@@ -28,6 +29,14 @@ constexpr std::size_t kDefaultPathCapacity = 254;
 constexpr std::size_t kCaptionCapacity = 127;
 constexpr std::size_t kComposedPathCapacity = 511;
 constexpr std::size_t kMessageCapacity = 1023;
+
+// How the run of the installer ended, carried out as the program's exit code.
+enum class RunEnding {
+    Cancelled, // the user cancelled, or ended the dialog before an installation completed
+    Completed, // the success message was shown
+    Failed,    // stopped by an error: the destination could not be created, or the user gave up
+               // at a prompt about a file that could not be copied
+};
 
 struct SetupSession {
     // The script that ReadScriptText and ReadScriptInt read: first the one beside the program,
@@ -52,6 +61,7 @@ struct SetupSession {
     win::HINSTANCE LzhLibrary = 0;   // 0 while the expansion library is not loaded
     LzhEntryProc LzhEntry = nullptr; // null while not bound
     DateTimeFormats DateFormats;     // the intl settings of WIN.INI, read at program start
+    RunEnding Ending = RunEnding::Cancelled;
 };
 
 // The record. It exists for the whole program; CreateSession gives it its starting state.

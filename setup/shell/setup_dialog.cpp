@@ -7,6 +7,7 @@
 #include "platform/user.h"
 #include "setup/install/install_driver.h"
 #include "setup/shell/backdrop.h"
+#include "setup/shell/install_log.h"
 #include "setup/shell/pump_messages.h"
 #include "setup/shell/session.h"
 
@@ -104,6 +105,7 @@ win::BOOL OnStart(win::HWND dialog) {
         return win::TRUE;
     }
     if (!CreateDestinationDirectory(dialog, session.DestEntry.str())) {
+        session.Ending = RunEnding::Failed;
         win::EndDialog(dialog, win::IDOK);
         return win::TRUE;
     }
@@ -172,6 +174,7 @@ bool CreateDestinationDirectory(win::HWND owner, const std::string& destination)
         }
         if (code != win::DOS_OK && code != win::DOS_PATH_NOT_FOUND &&
             code != win::DOS_ACCESS_DENIED) {
+            LogLine("directory " + level + ": " + DosResultText(code));
             SetupSession& session = Session();
             session.MessageText.assign(" Error #" + std::to_string(code) +
                                        " occured while attempting to " + "create the directory " +
@@ -186,8 +189,8 @@ bool CreateDestinationDirectory(win::HWND owner, const std::string& destination)
     return true;
 }
 
-win::BOOL SetupDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                          win::LPARAM /*lParam*/) {
+win::INT_PTR WIN_CALLBACK SetupDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
+                                          win::LPARAM /*lParam*/) {
     switch (message) {
     case win::WM_INITDIALOG:
         OnInitDialog(dialog);

@@ -19,8 +19,8 @@ constexpr int kCancelButton = 101;
 
 // The dialog procedure, run modally by the main window with the template "SETUP". True when
 // the message was handled.
-win::BOOL SetupDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
-                          win::LPARAM lParam);
+win::INT_PTR WIN_CALLBACK SetupDialogProc(win::HWND dialog, win::UINT message, win::WPARAM wParam,
+                                          win::LPARAM lParam);
 
 // Creates the directory `destination` one level at a time (C:\KIVO, then C:\KIVO\DATA; a
 // drive designator is never created). The codes 0, 3 (path not found) and 5 (access denied,

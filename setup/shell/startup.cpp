@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
+#include "setup/shell/install_log.h"
 #include "setup/shell/script.h"
 #include "setup/shell/session.h"
 #include "setup/shell/setup_dialog.h"
@@ -96,21 +97,23 @@ int RunSetup() {
 
 } // namespace
 
-win::LRESULT MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
-                            win::LPARAM lParam) {
+win::LRESULT WIN_CALLBACK MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
+                                         win::LPARAM lParam) {
     SetupSession& session = Session();
     switch (message) {
     case win::WM_COMMAND:
         session.CancelRequested = true;
         return 0;
     case win::WM_DESTROY:
-        win::PostQuitMessage(0);
+        // The quit message carries how the dialog's run ended out to the main routine.
+        win::PostQuitMessage(ExitCodeFor(session.Ending));
         return 0;
     case win::WM_SETFOCUS:
         if (!session.DialogOpened) {
             session.CancelRequested = false;
             session.DialogOpened = true;
-            win::DialogBox(kThisProgram, kSetupDialogName, window, SetupDialogProc);
+            if (win::DialogBox(kThisProgram, kSetupDialogName, window, SetupDialogProc) == -1)
+                session.Ending = RunEnding::Failed; // the dialog could not be opened
             win::DestroyWindow(window);
             session.CancelRequested = true;
         }
@@ -120,11 +123,27 @@ win::LRESULT MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wPa
     }
 }
 
+int ExitCodeFor(RunEnding ending) {
+    switch (ending) {
+    case RunEnding::Completed:
+        return kExitCompleted;
+    case RunEnding::Failed:
+        return kExitStoppedByError;
+    case RunEnding::Cancelled:
+        break;
+    }
+    return kExitCancelled;
+}
+
 int SetupMain() {
-    if (!RegisterMainWindowClass()) return kExitNoWindowClass;
+    if (!RegisterMainWindowClass()) {
+        LogLine(RunEndText(kExitNoWindowClass));
+        return kExitNoWindowClass;
+    }
     CreateSession();
     const int exitCode = RunSetup();
     ReleaseSession();
+    LogLine(RunEndText(exitCode));
     return exitCode;
 }
 

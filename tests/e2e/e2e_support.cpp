@@ -66,14 +66,19 @@ std::string ShellCommand(const std::vector<std::string>& argv) {
 int SampleMachine::RunWithAnswers(const std::string& answers) {
     const std::string answersFile = root_ + "/answers.txt";
     std::ofstream(answersFile) << answers;
+    return Run(Options("answers:" + answersFile));
+}
+
+int SampleMachine::Run(const std::vector<std::string>& options, const std::string& folder,
+                       const std::string& environment) {
     std::error_code ignored;
     fs::remove(root_ + "/transcript.txt", ignored);
     std::vector<std::string> argv = {SETUP_PROGRAM};
-    for (const std::string& option : Options("answers:" + answersFile))
+    for (const std::string& option : options)
         argv.push_back(option);
     const std::string command =
-        "cd " + ShellCommand({Disk(1)}) +
-        " && HOSTED_TRANSCRIPT=" + ShellCommand({root_ + "/transcript.txt"}) + " " +
+        "cd " + ShellCommand({folder.empty() ? Disk(1) : folder}) + " && " + environment +
+        " HOSTED_TRANSCRIPT=" + ShellCommand({root_ + "/transcript.txt"}) + " " +
         ShellCommand(argv) + " >" + ShellCommand({root_ + "/output.txt"}) + " 2>&1 </dev/null";
     const int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) {

@@ -32,6 +32,10 @@ class SampleMachine {
     // Runs setup from DISK1 with an answers file; gives its exit code. The transcript and the
     // program's output are kept in Transcript() and Output().
     int RunWithAnswers(const std::string& answers);
+    // Runs setup with these options in folder (DISK1 when empty), as RunWithAnswers does;
+    // environment holds NAME=VALUE settings for it, each a word of the shell.
+    int Run(const std::vector<std::string>& options, const std::string& folder = "",
+            const std::string& environment = "");
     std::string Transcript() const;
     std::string Output() const;
 

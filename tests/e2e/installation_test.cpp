@@ -173,7 +173,8 @@ TEST(SampleInstallation, ReinstallationOverTheFirst) {
 // diskette 2, no group, no INI entry, the fresh package list left as it came.
 TEST(SampleInstallation, CancelHalfWay) {
     e2e::SampleMachine pc;
-    ASSERT_EQ(pc.RunWithAnswers("key enter\nanswer cancel\n"), 0) << pc.Output();
+    // Cancelled by the user at the diskette prompt.
+    ASSERT_EQ(pc.RunWithAnswers("key enter\nanswer cancel\n"), 4) << pc.Output();
     EXPECT_EQ(ReadFile(pc.OnC("KIVO/README.TXT")), Source("README.TXT"));
     EXPECT_EQ(ReadFile(pc.OnC("KIVO/SURF.WAV")), Source("media/SURF.WAV"));
     // The expansion attempt of KIVOSHOW.EXE without its diskette leaves the target empty.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/hosted/faults.h"
+#include "platform/hosted/dosfs/faults.h"
 
 namespace test_support {
 namespace {
@@ -32,9 +32,8 @@ VirtualPc::VirtualPc(const Setup& setup) : root_(MakeTemporaryRoot()) {
     fs::create_directories(root_ + "/C/WINDOWS/SYSTEM", failed);
     machine_.drives = {{'A', DisketteFolder(1)}, {'C', root_ + "/C"}};
     machine_.currentDrive = 'A';
-    machine_.currentDirectory = "\\";
-    machine_.windowsDirectory = "C:\\WINDOWS";
-    machine_.systemDirectory = "C:\\WINDOWS\\SYSTEM";
+    // The current directory (the root), C:\WINDOWS and C:\WINDOWS\SYSTEM are the description's
+    // own defaults.
     machine_.programFileName = "A:\\SETUP.EXE";
     machine_.screenWidth = 640;
     machine_.screenHeight = 480;

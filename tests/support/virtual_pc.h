@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hosted/machine.h"
+#include "platform/hosted/machine/machine.h"
 
 namespace test_support {
 

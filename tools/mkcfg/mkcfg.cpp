@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,8 +131,9 @@ bool WriteList(const Description& description, const std::string& target) {
     if (!out) return Fail(target, 0, "cannot be created");
     bool written = setup::WritePackageList(
         *tables,
-        [&out](const win::BYTE* bytes, int count) {
-            out.write(reinterpret_cast<const char*>(bytes), count);
+        [&out](std::span<const win::BYTE> bytes) {
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             return static_cast<bool>(out);
         },
         [] {});

@@ -51,8 +51,20 @@ std::string ExitCodeTable() {
     for (const StatusText& t : kTexts)
         table += "  " + std::to_string(t.status) + "   " + t.summary + "\n";
     table += "  " + std::to_string(EXIT_UNKNOWN_STATUS) + "   unknown status from the library\n";
+    table += "  " + std::to_string(EXIT_TARGET_EXISTS) +
+             "  the target exists (-f replaces it); nothing was written\n";
+    table += "  " + std::to_string(EXIT_TOO_LARGE) +
+             "  the source holds 2 GiB or more, beyond the format's 2147483647 bytes\n";
+    table +=
+        "  " + std::to_string(EXIT_NOT_A_FILE) + "  the source is a directory or no regular file\n";
+    table += "  " + std::to_string(EXIT_BAD_SCRIPT) +
+             "  extract: the setup script cannot be read or lists no file\n";
     table += "  " + std::to_string(EXIT_USAGE) +
-             "  command-line mistake, or a name outside the Windows character set\n";
+             "  command-line mistake, a name outside the Windows character set, or packed\n"
+             "      data for a terminal\n";
+    table += "  130 and 143: interrupted by Ctrl-C or told to stop (nothing is left behind)\n";
+    table += "With several files, each is tried and the exit code is that of the first failure.\n";
+    table += "A failed run leaves no new file and never changes an existing one.\n";
     return table;
 }
 

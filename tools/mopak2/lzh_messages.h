@@ -10,6 +10,14 @@ namespace mopak2_tool {
 constexpr int EXIT_USAGE = 64;
 // Exit code of a status the library does not define.
 constexpr int EXIT_UNKNOWN_STATUS = 9;
+// The target exists and -f was not given: nothing was written.
+constexpr int EXIT_TARGET_EXISTS = 10;
+// The source holds 2 GiB or more, more than the packed format's 32-bit sizes can describe.
+constexpr int EXIT_TOO_LARGE = 11;
+// The source is a directory or another thing that is no regular file.
+constexpr int EXIT_NOT_A_FILE = 12;
+// The setup script cannot be found or read, or lists no file (extract).
+constexpr int EXIT_BAD_SCRIPT = 13;
 
 // The exit code for an LZH status: 0 for success, the status itself (1 to 8) for a failure.
 int ExitCodeOf(std::int32_t status);

@@ -1,83 +1,146 @@
-// mopak2: packs a file into the LZH format of the setup diskettes, or expands one.
+// mopak2: packs files into the LZH format of the setup diskettes, expands, tests and lists
+// them, and extracts the files of a set of setup diskettes.
 //
-//   mopak2 pack SOURCE [TARGET]     (TARGET defaults to SOURCE with its last character as _)
-//   mopak2 expand SOURCE TARGET
+//   mopak2 pack [-c] [-o TARGET] [-k] [-f] [-v] [-q] FILE...
+//   mopak2 expand [-c] [-o TARGET] [-k] [-f] [-v] [-q] FILE...
+//   mopak2 test FILE...     (also -t FILE...)
+//   mopak2 list FILE...     (also -l FILE...)
+//   mopak2 extract [--diskette DIR]... [-f] [-v] [-q] SCRIPT-OR-DISKETTE DEST
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <optional>
-#include <string>
+#include <algorithm>
 
-#include "default_target.h"
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "extract.h"
+#include "file_jobs.h"
+#include "host_files.h"
 #include "lzh_messages.h"
-#include "mopak2.h"
-#if !defined(_WIN32)
-#include "platform/hosted/charset.h"
-#endif
 
 namespace {
 
-// The library takes Windows (ANSI) texts; on the hosted platform the arguments are UTF-8, on
-// Windows they already are ANSI.
-std::optional<std::string> AnsiName(const std::string& name) {
-#if defined(_WIN32)
-    std::optional<std::string> ansi = name;
-#else
-    auto ansi = hosted::FromUtf8(name, hosted::Charset::Ansi);
-#endif
-    if (!ansi)
-        std::fprintf(stderr,
-                     "mopak2: %s: the name has characters outside the Windows character set\n",
-                     name.c_str());
-    return ansi;
+constexpr const char* kPipeNote =
+    "\nFILE - is standard input; its result goes to standard output. The packed format keeps\n"
+    "the unpacked size in front of the data, so the input is first copied whole into a file in\n"
+    "$TMPDIR (or /tmp), the result is made there and copied to standard output once it is\n"
+    "complete: a pipe cannot be measured or sought back in. Every other result is written to a\n"
+    "new file beside its target and renamed into place only when whole; a failed run leaves\n"
+    "no file behind and never touches an existing one. Names are used exactly as given.\n";
+
+// The gzip-style short forms: -t FILE... tests, -l FILE... lists, -d FILE... expands.
+std::vector<std::string> Arguments(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty()) {
+        std::string& first = arguments.front();
+        if (first == "-t" || first == "--test")
+            first = "test";
+        else if (first == "-l" || first == "--list")
+            first = "list";
+        else if (first == "-d" || first == "--decompress")
+            first = "expand";
+    }
+    return arguments;
 }
 
-int Run(const std::string& source, const std::string& target, const char* mode) {
-    auto ansiSource = AnsiName(source);
-    auto ansiTarget = AnsiName(target);
-    if (!ansiSource || !ansiTarget) return mopak2_tool::EXIT_USAGE;
-    std::int32_t status = 0;
-    std::int32_t sourceSize = 0;
-    std::int32_t targetSize = 0;
-    LZH(ansiSource->c_str(), ansiTarget->c_str(), mode, &status, &sourceSize, &targetSize);
-    if (status != LZH_OK) {
-        std::fprintf(stderr, "mopak2: %s\n",
-                     mopak2_tool::FailureMessage(status, source, target).c_str());
-        return mopak2_tool::ExitCodeOf(status);
-    }
-    std::printf("%s (%ld bytes) -> %s (%ld bytes)\n", source.c_str(), static_cast<long>(sourceSize),
-                target.c_str(), static_cast<long>(targetSize));
-    return 0;
+void AddFileOptions(CLI::App* command, mopak2_tool::JobOptions& options,
+                    std::vector<std::string>& files, const char* what) {
+    command->add_option("FILE", files, what)->required();
+    command->add_flag("-c,--stdout", options.toStdout, "write the result to standard output");
+    command->add_option("-o,--output", options.output, "name of the result (one FILE only)");
+    command->add_flag("-k,--keep", options.keep, "keep the source (it is removed after success)");
+    command->add_flag("-f,--force", options.force, "replace an existing target");
+    command->add_flag("-v,--verbose", options.verbose, "report each file's sizes and ratio");
+    command->add_flag("-q,--quiet", options.quiet, "no progress bar and no notes");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Packs files into the LZH format of the setup diskettes and expands them."};
-    app.footer(mopak2_tool::ExitCodeTable());
+    using namespace mopak2_tool;
+    InstallSignalHandlers();
+
+    CLI::App app{"Packs files into the LZH format of the setup diskettes, expands, tests and lists "
+                 "them, and extracts the files of a set of setup diskettes."};
+    app.name("mopak2");
+    app.footer(std::string(kPipeNote) + "\n" + ExitCodeTable());
     app.require_subcommand(1);
 
-    std::string source;
-    std::string target;
-    CLI::App* pack = app.add_subcommand("pack", "Pack SOURCE into TARGET");
-    pack->add_option("SOURCE", source, "file to pack")->required();
-    pack->add_option("TARGET", target,
-                     "packed file (default: SOURCE with its last character replaced by _)");
-    CLI::App* expand = app.add_subcommand("expand", "Expand the packed file SOURCE into TARGET");
-    expand->add_option("SOURCE", source, "packed file")->required();
-    expand->add_option("TARGET", target, "expanded file")->required();
+    JobOptions options;
+    std::vector<std::string> files;
+    CLI::App* pack = app.add_subcommand(
+        "pack", "Pack each FILE into its name with the last character replaced by _ "
+                "(README.TXT gives README.TX_), or into -o TARGET");
+    AddFileOptions(pack, options, files, "files to pack");
+    CLI::App* expand = app.add_subcommand(
+        "expand", "Expand the packed FILE into -o TARGET, or to standard output (-c); "
+                  "also: mopak2 -d");
+    AddFileOptions(expand, options, files, "packed files");
 
+    CLI::App* test = app.add_subcommand(
+        "test",
+        "Expand each packed FILE to nowhere and report whether it is whole; also: mopak2 -t");
+    test->add_option("FILE", files, "packed files")->required();
+    test->add_flag("-v,--verbose", options.verbose, "report each file that is whole");
+    test->add_flag("-q,--quiet", options.quiet, "no progress bar");
+    CLI::App* list = app.add_subcommand(
+        "list", "List each packed FILE's size, unpacked size and the share saved; also: mopak2 -l");
+    list->add_option("FILE", files, "packed files")->required();
+
+    ExtractOptions extractOptions;
+    std::string script;
+    std::string dest;
+    CLI::App* extract = app.add_subcommand(
+        "extract", "Put every file that a setup script lists below DEST, as an installation "
+                   "would (%PROG% in DEST/PROG, %WIN% in DEST/WINDOWS, %SYS% in "
+                   "DEST/WINDOWS/SYSTEM), expanding the packed ones");
+    extract
+        ->add_option("SCRIPT-OR-DISKETTE", script, "SETUP.INI, or the diskette folder holding it")
+        ->required();
+    extract->add_option("DEST", dest, "folder to write below")->required();
+    extract->add_option("--diskette", extractOptions.diskettes,
+                        "diskette folders in order, the first holding the script (default: the "
+                        "script's folder, then the folders beside it named like it with 2, 3, "
+                        "... in place of its number)");
+    extract->add_flag("-f,--force", extractOptions.force, "replace files that exist below DEST");
+    extract->add_flag("-v,--verbose", extractOptions.verbose, "name each file written");
+    extract->add_flag("-q,--quiet", extractOptions.quiet, "no summary and no progress bar");
+
+    std::vector<std::string> arguments = Arguments(argc, argv);
+    std::reverse(arguments.begin(), arguments.end());
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
-        return mopak2_tool::EXIT_USAGE;
+        return EXIT_USAGE;
     }
-    if (pack->parsed()) {
-        if (target.empty()) target = mopak2_tool::DefaultPackedName(source);
-        return Run(source, target, "E");
+
+    if (extract->parsed()) return Extract(script, dest, extractOptions);
+
+    if (options.toStdout && !options.output.empty())
+        return Report(Failure(EXIT_USAGE, "-c and -o exclude each other"));
+    if (!options.output.empty() && files.size() > 1)
+        return Report(Failure(EXIT_USAGE, "-o names the result of one file, but " +
+                                              std::to_string(files.size()) + " were given"));
+
+    int exitCode = 0;
+    ListTotals totals;
+    if (list->parsed()) PrintListHeading();
+    for (const std::string& file : files) {
+        int code = 0;
+        if (pack->parsed())
+            code = PackFile(file, options);
+        else if (expand->parsed())
+            code = ExpandFile(file, options);
+        else if (test->parsed())
+            code = TestFile(file, options);
+        else
+            code = ListFile(file, totals);
+        if (exitCode == 0) exitCode = code;
     }
-    return Run(source, target, "D");
+    if (list->parsed() && totals.files > 1) PrintListTotals(totals);
+    return exitCode;
 }

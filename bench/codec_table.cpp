@@ -1,0 +1,467 @@
+// The codec benchmark behind scripts/bench: in one run, for each corpus file, pack and expand
+// speed of the library's LZH export and of the reference codec, of zlib, bzip2, xz and zstd
+// with their ratios, and memcpy as the ceiling; then the library's time per megabyte from
+// 100 KB to 100 MB, and the inputs that are hardest for its match search and its model update.
+//
+//   codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only]
+//
+// Prints Markdown tables on standard output and writes one line per codec (ratio and mean
+// speeds over the corpus) to CSV_FILE for the chart. MB is 10^6 bytes. Each figure is the median
+// of several runs (at least 5 and 0.25 s; one run for the inputs above 10 MB) in processor time
+// of this process; the library and the reference run in turn, so that a change in the
+// machine's load meets both alike.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mopak2.h"
+#include "other_codecs.h"
+#include "reference/reference_lzh.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench::Bytes;
+
+bool quick = false;
+bool lzhOnly = false; // --lzh-only: the library and the reference on the corpus, nothing else
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The processor time (user and system) that run takes: on a shared machine, the time that
+// other programs take the processors away does not count.
+double Seconds(const std::function<void()>& run) {
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    run();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) +
+           static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Median seconds of each of the given runs, which take turns: a, b, c, a, b, c, ...
+std::vector<double> MedianSeconds(const std::vector<std::function<void()>>& runs,
+                                  std::size_t bytes) {
+    int minRuns = quick ? 2 : 5;
+    double minTotal = quick ? 0.05 : 0.25;
+    if (bytes > 10'000'000) {
+        minRuns = 1;
+        minTotal = 0;
+    }
+    std::vector<std::vector<double>> times(runs.size());
+    for (const auto& run : runs)
+        run(); // warm-up: caches, page cache, lazy binding
+    double total = 0;
+    for (int n = 0; n < minRuns || total < minTotal; ++n) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            double t = Seconds(runs[i]);
+            times[i].push_back(t);
+            total += t / static_cast<double>(runs.size());
+        }
+    }
+    std::vector<double> medians;
+    for (auto& t : times)
+        medians.push_back(Median(t));
+    return medians;
+}
+
+double MBps(std::size_t bytes, double seconds) {
+    return static_cast<double>(bytes) / 1e6 / seconds;
+}
+
+using Export = void (*)(const char*, const char*, const char*, std::int32_t*, std::int32_t*,
+                        std::int32_t*);
+
+std::int32_t RunExport(Export run, const fs::path& source, const fs::path& target,
+                       const char* mode) {
+    std::int32_t status = 0;
+    std::int32_t sourceSize = 0;
+    std::int32_t targetSize = 0;
+    run(source.string().c_str(), target.string().c_str(), mode, &status, &sourceSize, &targetSize);
+    if (status != LZH_OK) {
+        std::fprintf(stderr, "codec_table: %s of %s failed with status %d\n", mode,
+                     source.string().c_str(), status);
+        std::exit(1);
+    }
+    return targetSize;
+}
+
+void Require(bool condition, const std::string& what) {
+    if (!condition) {
+        std::fprintf(stderr, "codec_table: %s\n", what.c_str());
+        std::exit(1);
+    }
+}
+
+struct Figures {
+    double ratio = 0; // packed size over original size
+    double pack = 0;  // MB/s of original data
+    double expand = 0;
+};
+
+struct FileFigures {
+    std::string name;
+    std::size_t size = 0;
+    std::map<std::string, Figures> byCodec;
+};
+
+const char* const kLibrary = "LZH library";
+const char* const kReference = "LZH reference";
+const char* const kMemcpy = "memcpy";
+
+// Library and reference on one file, through the export and the file services; checks that
+// both give the same packed bytes and that expanding gives the file back.
+void MeasureLzh(const fs::path& file, const fs::path& work, FileFigures& out) {
+    fs::path libPacked = work / "lib.pk";
+    fs::path refPacked = work / "ref.pk";
+    fs::path libOut = work / "lib.out";
+    fs::path refOut = work / "ref.out";
+    auto packed = static_cast<std::size_t>(RunExport(::LZH, file, libPacked, "E"));
+    RunExport(lzh_reference::LZH, file, refPacked, "E");
+    Require(ReadFile(libPacked) == ReadFile(refPacked),
+            "library and reference differ on " + file.string());
+    RunExport(::LZH, libPacked, libOut, "D");
+    Require(ReadFile(libOut) == ReadFile(file), "expanding does not give back " + file.string());
+    std::vector<double> pack =
+        MedianSeconds({[&] { RunExport(::LZH, file, libPacked, "E"); },
+                       [&] { RunExport(lzh_reference::LZH, file, refPacked, "E"); }},
+                      out.size);
+    std::vector<double> expand =
+        MedianSeconds({[&] { RunExport(::LZH, libPacked, libOut, "D"); },
+                       [&] { RunExport(lzh_reference::LZH, libPacked, refOut, "D"); }},
+                      out.size);
+    double ratio = static_cast<double>(packed) / static_cast<double>(out.size);
+    out.byCodec[kLibrary] = {ratio, MBps(out.size, pack[0]), MBps(out.size, expand[0])};
+    out.byCodec[kReference] = {ratio, MBps(out.size, pack[1]), MBps(out.size, expand[1])};
+}
+
+void MeasureOthers(const Bytes& data, FileFigures& out) {
+    for (const bench::OtherCodec& codec : bench::OtherCodecs()) {
+        Bytes packed;
+        Bytes expanded(data.size());
+        Require(codec.pack(data, packed, codec.level), codec.name + " cannot pack");
+        Require(codec.expand(packed, expanded) && expanded == data, codec.name + " round trip");
+        Bytes scratch;
+        double pack =
+            MedianSeconds({[&] { codec.pack(data, scratch, codec.level); }}, data.size())[0];
+        double expand = MedianSeconds({[&] { codec.expand(packed, expanded); }}, data.size())[0];
+        out.byCodec[codec.name] = {static_cast<double>(packed.size()) /
+                                       static_cast<double>(data.size()),
+                                   MBps(data.size(), pack), MBps(data.size(), expand)};
+    }
+    Bytes copy(data.size());
+    double seconds = MedianSeconds(
+        {[&] {
+            std::memcpy(copy.data(), data.data(), data.size());
+            asm volatile("" : : "r"(copy.data()) : "memory"); // the copy is not optimised away
+        }},
+        data.size())[0];
+    out.byCodec[kMemcpy] = {1.0, MBps(data.size(), seconds), MBps(data.size(), seconds)};
+}
+
+std::vector<std::string> CodecOrder() {
+    std::vector<std::string> order = {kLibrary, kReference};
+    for (const auto& codec : bench::OtherCodecs())
+        order.push_back(codec.name);
+    order.push_back(kMemcpy);
+    return order;
+}
+
+double GeometricMean(const std::vector<double>& values) {
+    double logSum = 0;
+    for (double v : values)
+        logSum += std::log(v);
+    return std::exp(logSum / static_cast<double>(values.size()));
+}
+
+// The corpus table, the summary of the goals, and the chart's data.
+std::vector<FileFigures> CorpusTable(const std::vector<fs::path>& files, const fs::path& work,
+                                     const fs::path& csv) {
+    std::vector<FileFigures> all;
+    if (lzhOnly) {
+        for (const fs::path& file : files) {
+            FileFigures f;
+            f.name = file.filename().string();
+            f.size = fs::file_size(file);
+            MeasureLzh(file, work, f);
+            std::printf("%-16s pack %5.2fx  expand %5.2fx\n", f.name.c_str(),
+                        f.byCodec[kLibrary].pack / f.byCodec[kReference].pack,
+                        f.byCodec[kLibrary].expand / f.byCodec[kReference].expand);
+        }
+        return all;
+    }
+    for (const fs::path& file : files) {
+        FileFigures f;
+        f.name = file.filename().string();
+        Bytes data = ReadFile(file);
+        f.size = data.size();
+        MeasureLzh(file, work, f);
+        MeasureOthers(data, f);
+        all.push_back(f);
+        std::fprintf(stderr, "codec_table: %s measured\n", f.name.c_str());
+    }
+
+    std::printf("| File | Size (bytes) | Codec | Ratio | Pack (MB/s) | Expand (MB/s) |\n");
+    std::printf("|---|---:|---|---:|---:|---:|\n");
+    for (const FileFigures& f : all) {
+        bool first = true;
+        for (const std::string& codec : CodecOrder()) {
+            const Figures& g = f.byCodec.at(codec);
+            std::printf("| %s | %s | %s | %s | %.1f | %.1f |\n", first ? f.name.c_str() : "",
+                        first ? std::to_string(f.size).c_str() : "", codec.c_str(),
+                        codec == kMemcpy ? "" : (std::to_string(g.ratio).substr(0, 5)).c_str(),
+                        g.pack, g.expand);
+            first = false;
+        }
+    }
+
+    // Per-codec means over the files: the ratio of all packed bytes over all original bytes,
+    // the speeds as geometric means.
+    std::ofstream chart(csv);
+    chart << "codec,ratio,pack,expand\n";
+    std::printf("\n| Codec | Ratio (all files) | Pack (MB/s, geometric mean) | Expand (MB/s, "
+                "geometric mean) |\n|---|---:|---:|---:|\n");
+    std::map<std::string, Figures> means;
+    for (const std::string& codec : CodecOrder()) {
+        double packed = 0;
+        double original = 0;
+        std::vector<double> pack;
+        std::vector<double> expand;
+        for (const FileFigures& f : all) {
+            const Figures& g = f.byCodec.at(codec);
+            packed += g.ratio * static_cast<double>(f.size);
+            original += static_cast<double>(f.size);
+            pack.push_back(g.pack);
+            expand.push_back(g.expand);
+        }
+        Figures m{packed / original, GeometricMean(pack), GeometricMean(expand)};
+        means[codec] = m;
+        std::printf("| %s | %s | %.1f | %.1f |\n", codec.c_str(),
+                    codec == kMemcpy ? "" : std::to_string(m.ratio).substr(0, 5).c_str(), m.pack,
+                    m.expand);
+        if (codec != kMemcpy)
+            chart << codec << "," << m.ratio << "," << m.pack << "," << m.expand << "\n";
+    }
+
+    std::vector<double> packSpeedup;
+    std::vector<double> expandSpeedup;
+    std::vector<double> versusZlib9;
+    for (const FileFigures& f : all) {
+        const Figures& lib = f.byCodec.at(kLibrary);
+        const Figures& ref = f.byCodec.at(kReference);
+        packSpeedup.push_back(lib.pack / ref.pack);
+        expandSpeedup.push_back(lib.expand / ref.expand);
+        versusZlib9.push_back(lib.pack / f.byCodec.at("gzip -9").pack);
+    }
+    std::printf("\n| Goal (geometric mean over the files) | Measured | Goal |\n|---|---:|---:|\n");
+    std::printf("| expand speed, library over reference | %.2f | at least 3 |\n",
+                GeometricMean(expandSpeedup));
+    std::printf("| pack speed, library over reference | %.2f | at least 2 |\n",
+                GeometricMean(packSpeedup));
+    std::printf("| pack speed, library over gzip -9 | %.2f | at least 1 |\n",
+                GeometricMean(versusZlib9));
+    std::printf("\n| File | Expand, library over reference | Pack, library over reference | "
+                "Pack, library over gzip -9 |\n|---|---:|---:|---:|\n");
+    for (std::size_t i = 0; i < all.size(); ++i)
+        std::printf("| %s | %.2f | %.2f | %.2f |\n", all[i].name.c_str(), expandSpeedup[i],
+                    packSpeedup[i], versusZlib9[i]);
+    return all;
+}
+
+// Library pack and expand of one input through the export: MB/s of original data.
+Figures MeasureLibrary(const Bytes& data, const fs::path& work) {
+    fs::path source = work / "input.dat";
+    fs::path packed = work / "input.pk";
+    fs::path expanded = work / "input.out";
+    WriteFile(source, data);
+    auto packedSize = static_cast<std::size_t>(RunExport(::LZH, source, packed, "E"));
+    RunExport(::LZH, packed, expanded, "D");
+    Require(ReadFile(expanded) == data, "a generated input does not come back");
+    double pack = MedianSeconds({[&] { RunExport(::LZH, source, packed, "E"); }}, data.size())[0];
+    double expand =
+        MedianSeconds({[&] { RunExport(::LZH, packed, expanded, "D"); }}, data.size())[0];
+    return {static_cast<double>(packedSize) / static_cast<double>(data.size()),
+            MBps(data.size(), pack), MBps(data.size(), expand)};
+}
+
+// The corpus files one after the other, again and again, up to size bytes.
+Bytes CorpusStream(const std::vector<fs::path>& files, std::size_t size) {
+    Bytes data;
+    data.reserve(size);
+    while (data.size() < size) {
+        for (const fs::path& file : files) {
+            Bytes part = ReadFile(file);
+            std::size_t take = std::min(part.size(), size - data.size());
+            data.insert(data.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(take));
+            if (data.size() == size) break;
+        }
+    }
+    return data;
+}
+
+void ScalingTable(const std::vector<fs::path>& files, const fs::path& work) {
+    std::printf("\n| Input size | Ratio | Pack (MB/s) | Pack (ms per MB) | Expand (MB/s) | Expand "
+                "(ms per MB) |\n|---:|---:|---:|---:|---:|---:|\n");
+    std::vector<std::size_t> sizes = {100'000, 1'000'000, 10'000'000, 100'000'000};
+    if (quick) sizes.pop_back();
+    for (std::size_t size : sizes) {
+        Figures f = MeasureLibrary(CorpusStream(files, size), work);
+        std::printf("| %zu | %.3f | %.1f | %.1f | %.1f | %.1f |\n", size, f.ratio, f.pack,
+                    1000 / f.pack, f.expand, 1000 / f.expand);
+        std::fflush(stdout);
+    }
+}
+
+// Inputs built to make the match search or the model update work hardest.
+struct HardInput {
+    std::string name;
+    std::string why;
+    Bytes bytes;
+};
+
+std::vector<HardInput> HardInputs(std::size_t size) {
+    std::vector<HardInput> inputs;
+    std::mt19937 random(1);
+    {
+        // Every string is greater than all earlier ones of its tree, so each tree grows as one
+        // long chain that every insertion walks to its end: runs of 'a' of growing length,
+        // each closed by one 'b'.
+        Bytes b;
+        for (std::size_t run = 1; b.size() < size; run = run % 59 + 1) {
+            b.insert(b.end(), run, 'a');
+            b.push_back('b');
+        }
+        b.resize(size);
+        inputs.push_back({"growing runs", "match search: chains of near-matches", b});
+    }
+    {
+        // A counter in big-endian order behind a fixed byte: each string of a tree is greater
+        // than every earlier one, and the trees become chains as long as the window allows.
+        Bytes b;
+        for (std::uint32_t n = 0; b.size() < size; ++n) {
+            b.push_back('#');
+            b.push_back(static_cast<std::uint8_t>(n >> 8));
+            b.push_back(static_cast<std::uint8_t>(n));
+        }
+        b.resize(size);
+        inputs.push_back({"counter", "match search: every tree a chain", b});
+    }
+    {
+        // 59 equal bytes and then one other, repeated: long common beginnings that never reach
+        // the full 60 bytes at a nearer position.
+        Bytes b;
+        while (b.size() < size) {
+            b.insert(b.end(), 59, 'x');
+            b.push_back(static_cast<std::uint8_t>(random()));
+        }
+        b.resize(size);
+        inputs.push_back({"59 of 60", "match search: 59-byte comparisons", b});
+    }
+    {
+        // Every byte value once in each round of 256, in an order that changes every round, so
+        // that no three bytes repeat: only literals, all counted equally often, and each count
+        // moves a leaf past a long run of equal weights.
+        Bytes b;
+        for (unsigned round = 0; b.size() < size; ++round) {
+            unsigned step = 2 * (round % 128) + 1;
+            unsigned start = random() & 0xFF;
+            for (unsigned i = 0; i < 256; ++i)
+                b.push_back(static_cast<std::uint8_t>(start + i * step));
+        }
+        b.resize(size);
+        inputs.push_back({"even literals", "model update: long runs of equal weights", b});
+    }
+    {
+        // Byte values with Fibonacci-like frequencies: the deepest tree the weights allow, and
+        // the longest codes to walk.
+        std::vector<double> weight = {1, 1};
+        while (weight.size() < 24)
+            weight.push_back(weight[weight.size() - 1] + weight[weight.size() - 2]);
+        std::discrete_distribution<int> pick(weight.begin(), weight.end());
+        Bytes b(size);
+        for (auto& c : b)
+            c = static_cast<std::uint8_t>(pick(random) * 11);
+        inputs.push_back({"Fibonacci bytes", "model update: deepest tree", b});
+    }
+    inputs.push_back({"random", "incompressible", Bytes(size)});
+    for (auto& c : inputs.back().bytes)
+        c = static_cast<std::uint8_t>(random());
+    return inputs;
+}
+
+void HardInputsTable(const std::vector<FileFigures>& corpus, const fs::path& work) {
+    std::vector<double> pack;
+    std::vector<double> expand;
+    for (const FileFigures& f : corpus) {
+        pack.push_back(f.byCodec.at(kLibrary).pack);
+        expand.push_back(f.byCodec.at(kLibrary).expand);
+    }
+    double packMean = GeometricMean(pack);
+    double expandMean = GeometricMean(expand);
+    std::printf("\n| Input (1 MB) | Hard for | Ratio | Pack (MB/s) | Corpus mean over pack | "
+                "Expand (MB/s) | Corpus mean over expand |\n|---|---|---:|---:|---:|---:|---:|\n");
+    for (const HardInput& input : HardInputs(1'000'000)) {
+        Figures f = MeasureLibrary(input.bytes, work);
+        std::printf("| %s | %s | %.3f | %.1f | %.2f | %.1f | %.2f |\n", input.name.c_str(),
+                    input.why.c_str(), f.ratio, f.pack, packMean / f.pack, f.expand,
+                    expandMean / f.expand);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(
+            stderr,
+            "usage: codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only]\n");
+        return 2;
+    }
+    for (int i = 4; i < argc; ++i) {
+        quick = quick || std::strcmp(argv[i], "--quick") == 0;
+        lzhOnly = lzhOnly || std::strcmp(argv[i], "--lzh-only") == 0;
+    }
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(argv[1], error))
+        if (entry.is_regular_file() && entry.file_size() > 0) files.push_back(entry.path());
+    if (files.empty()) {
+        std::fprintf(stderr, "codec_table: no files in %s\n", argv[1]);
+        return 1;
+    }
+    std::sort(files.begin(), files.end());
+    fs::path work = argv[2];
+    fs::create_directories(work);
+    std::vector<FileFigures> corpus = CorpusTable(files, work, argv[3]);
+    if (lzhOnly) return 0;
+    ScalingTable(files, work);
+    HardInputsTable(corpus, work);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// DOS open, create, delete and rename on the hosted file system.
+//
+// Callers rely on: create truncates an existing file; open of a directory fails with 5; a
+// read-only file cannot be opened for writing, created anew or deleted (5), also when the host
+// would allow it (the virtual PC may run with rights that ignore permission bits); rename
+// never replaces an existing file (5); the error codes of DOS, 2 for a missing file and 3 for a
+// missing directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/dos.h"
+#include "platform/file.h"
+#include "platform/hosted/dosfs/dos_attributes.h"
+#include "platform/hosted/dosfs/dos_errors.h"
+#include "platform/hosted/dosfs/drives.h"
+#include "platform/hosted/dosfs/file_table.h"
+#include "platform/hosted/dosfs/host_path.h"
+#include "platform/hosted/dosfs/name_cache.h"
+
+namespace {
+
+hosted::ResolvedPath Resolve(const char* path) {
+    return hosted::ResolveDosPath(path == nullptr ? "" : path, hosted::Charset::Oem);
+}
+
+bool IsReadOnly(const std::string& hostPath) {
+    win::WORD attributes = 0;
+    return hosted::ReadDosAttributes(hostPath, &attributes) == win::DOS_OK &&
+           (attributes & win::DOS_ATTR_READONLY) != 0;
+}
+
+// Opens hostPath and registers the handle, unless another handle's sharing mode forbids it.
+win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, int access,
+                       int sharing, mode_t permissions, win::HFILE* handle) {
+    int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, permissions);
+    if (fd < 0) return hosted::DosErrorFromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return win::DOS_ACCESS_DENIED;
+    }
+    if (!hosted::SharingAllows(info, access, sharing)) {
+        ::close(fd);
+        return win::DOS_SHARING_VIOLATION;
+    }
+    // Truncate only once no other handle's sharing mode forbids it.
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        int error = errno;
+        ::close(fd);
+        return hosted::DosErrorFromErrno(error);
+    }
+    *handle = hosted::AddOpenFile(fd, hostPath, access, sharing, &info);
+    return win::DOS_OK;
+}
+
+// The directory holding a host path and the entry's name in it.
+std::pair<std::string, std::string> SplitEntry(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos) return {".", hostPath};
+    return {slash == 0 ? "/" : hostPath.substr(0, slash), hostPath.substr(slash + 1)};
+}
+
+// Renames source to target without replacing a file that appeared since the lookup.
+win::WORD RenameEntry(const std::string& source, const std::string& target, bool isDirectory) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return win::DOS_OK;
+    if (errno != EINVAL && errno != ENOSYS) return hosted::DosErrorFromErrno(errno);
+    // A host file system that cannot refuse to replace: link and unlink for files.
+    if (isDirectory) {
+        if (::rename(source.c_str(), target.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+        return win::DOS_OK;
+    }
+    if (::link(source.c_str(), target.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+    ::unlink(source.c_str());
+    return win::DOS_OK;
+}
+
+} // namespace
+
+namespace win {
+
+WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
+    *handle = HFILE_ERROR;
+    hosted::ResolvedPath resolved = Resolve(path);
+    if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
+    if (resolved.error != DOS_OK) return resolved.error;
+    if (resolved.isDirectory) return DOS_ACCESS_DENIED;
+    int access = mode & 0x03;
+    if (access == 3) return DOS_ACCESS_DENIED; // no such access code
+    const bool writeProtected = hosted::DriveWriteProtected(resolved.drive);
+    if (access != DOS_OPEN_READ && writeProtected) return DOS_WRITE_PROTECTED;
+    if (access != DOS_OPEN_READ && IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+    int flags = access == DOS_OPEN_WRITE       ? O_WRONLY
+                : access == DOS_OPEN_READWRITE ? O_RDWR
+                                               : O_RDONLY;
+    // Opening only for writing must not truncate or create: the host open does neither.
+    // A file that the host refuses to read is reported as DOS does, with 5.
+    WORD error = OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle);
+    if (error == DOS_OK && writeProtected) hosted::FindOpenFile(*handle)->writeProtected = true;
+    return error;
+}
+
+WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
+    *handle = HFILE_ERROR;
+    hosted::ResolvedPath resolved = Resolve(path);
+    if (resolved.hasWildcards) return DOS_PATH_NOT_FOUND;
+    if (resolved.error == DOS_OK) {
+        if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+    } else if (resolved.error != DOS_FILE_NOT_FOUND) {
+        return resolved.error;
+    }
+    if (hosted::DriveWriteProtected(resolved.drive)) return DOS_WRITE_PROTECTED;
+    if ((attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) != 0) return DOS_ACCESS_DENIED;
+    auto [directory, entry] = SplitEntry(resolved.hostPath);
+    hosted::EntryChange change(directory);
+    WORD error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT, true, DOS_OPEN_READWRITE, 0,
+                              0666, handle);
+    if (error != DOS_OK) return error;
+    change.Added(entry);
+    // The file gets exactly the attributes asked for, also when it existed with others.
+    error = hosted::WriteDosAttributes(resolved.hostPath, attributes);
+    if (error != DOS_OK) {
+        _lclose(*handle);
+        *handle = HFILE_ERROR;
+    }
+    return error;
+}
+
+WORD DosDelete(const char* path) {
+    hosted::ResolvedPath resolved = Resolve(path);
+    if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
+    if (resolved.error != DOS_OK) return resolved.error;
+    if (hosted::DriveWriteProtected(resolved.drive)) return DOS_WRITE_PROTECTED;
+    if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+    // A link is removed itself; what it leads to stays.
+    auto [directory, entry] = SplitEntry(resolved.entryHostPath);
+    hosted::EntryChange change(directory);
+    if (::unlink(resolved.entryHostPath.c_str()) != 0) return hosted::DosErrorFromErrno(errno);
+    change.Removed(entry);
+    return DOS_OK;
+}
+
+WORD DosRename(const char* oldPath, const char* newPath) {
+    hosted::ResolvedPath from = Resolve(oldPath);
+    if (from.hasWildcards) return DOS_FILE_NOT_FOUND;
+    if (from.error != DOS_OK) return from.error;
+    if (from.levels.empty()) return DOS_ACCESS_DENIED; // a drive's root has no name
+    if (hosted::DriveWriteProtected(from.drive)) return DOS_WRITE_PROTECTED;
+    hosted::ResolvedPath to = Resolve(newPath);
+    if (to.hasWildcards) return DOS_PATH_NOT_FOUND;
+    if (to.error == DOS_OK) return DOS_ACCESS_DENIED; // the new name exists (in any case)
+    if (to.error != DOS_FILE_NOT_FOUND) return to.error;
+    if (to.drive != from.drive) return DOS_NOT_SAME_DEVICE;
+    // The host must not replace a file that appeared since the lookup.
+    const std::string& source = from.entryHostPath; // a link is renamed itself
+    auto [fromDirectory, fromEntry] = SplitEntry(source);
+    auto [toDirectory, toEntry] = SplitEntry(to.hostPath);
+    hosted::EntryChange leaving(fromDirectory);
+    hosted::EntryChange arriving(toDirectory);
+    WORD error = RenameEntry(source, to.hostPath, from.isDirectory);
+    if (error != DOS_OK) return error;
+    // In one directory, both changes are one: the removal, then the addition on top of it.
+    leaving.Removed(fromEntry);
+    if (fromDirectory == toDirectory) {
+        hosted::EntryChange(toDirectory).Added(toEntry);
+    } else {
+        arriving.Added(toEntry);
+    }
+    return DOS_OK;
+}
+
+} // namespace win

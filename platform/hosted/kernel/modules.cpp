@@ -1,0 +1,204 @@
+// LoadLibrary, GetProcAddress and FreeLibrary with the virtual PC's built-in modules.
+//
+// Callers rely on: a handle above 32 for success and 2 (file not found) otherwise; an export by
+// name, or null; the module loaded once per program however often it is loaded, and unloaded
+// by the FreeLibrary that balances the last LoadLibrary.
+//
+// Where the host bends the Windows behaviour: a Windows module file cannot run here, and the
+// virtual PC never runs code read from a diskette. Instead a module whose file exists under the
+// given DOS path and whose file name is one of the built-in names is provided by the project's
+// own host library of that name (MOPAK2.DLL is libmopak2.so). The file itself is only checked
+// for existence, never read. Any other module name gives 2, as a missing file does. Exports are
+// found by name only, and only among the module's own exports; an ordinal (a "name" below
+// 0x10000) finds nothing.
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/hosted/dosfs/host_path.h"
+#include "platform/hosted/kernel/modules.h"
+#include "platform/kernel.h"
+#include "platform/shared/ascii_text.h"
+
+namespace {
+
+struct BuiltInModule {
+    const char* dosName;     // file name of the Windows module, in capitals
+    const char* hostLibrary; // the host library that provides it
+};
+
+constexpr BuiltInModule kBuiltInModules[] = {
+    {"MOPAK2.DLL", "libmopak2.so"},
+};
+
+struct LoadedModule {
+    void* library = nullptr;
+    std::string dosPath;
+    const BuiltInModule* builtIn = nullptr;
+    int references = 0;
+};
+
+struct ModuleTable {
+    std::mutex lock;
+    std::map<win::HINSTANCE, LoadedModule> modules;
+    win::HINSTANCE nextHandle = 0x100; // well above the error codes 0 to 32
+};
+
+ModuleTable& Table() {
+    static ModuleTable table;
+    return table;
+}
+
+constexpr win::HINSTANCE kFileNotFound = 2;
+
+const BuiltInModule* BuiltInNamed(std::string_view dosPath) {
+    std::size_t cut = dosPath.find_last_of("\\/:");
+    std::string name =
+        shared::AsciiUpper(cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1));
+    for (const BuiltInModule& module : kBuiltInModules)
+        if (name == module.dosName) return &module;
+    return nullptr;
+}
+
+bool IsPlainFile(const std::string& hostPath) {
+    struct stat info {};
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::vector<std::string> SearchFolders() {
+    std::vector<std::string> folders;
+    char program[4096];
+    ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0)
+        folders.push_back(FolderOf(std::string(program, static_cast<std::size_t>(length))));
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<void*>(&hosted::BuiltInModuleFolders), &self) != 0 &&
+        self.dli_fname != nullptr) {
+        std::string folder = FolderOf(self.dli_fname);
+        if (folders.empty() || folders.front() != folder) folders.push_back(folder);
+    }
+    return folders;
+}
+
+void* OpenHostLibrary(const BuiltInModule& module) {
+    std::string tried;
+    for (const std::string& folder : SearchFolders()) {
+        std::string path = folder + "/" + module.hostLibrary;
+        if (!IsPlainFile(path)) {
+            tried += " " + path;
+            continue;
+        }
+        if (void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+        const char* cause = ::dlerror();
+        std::fprintf(stderr, "virtual PC: cannot load %s for %s: %s\n", path.c_str(),
+                     module.dosName, cause != nullptr ? cause : "unknown error");
+        return nullptr;
+    }
+    std::fprintf(stderr, "virtual PC: %s for %s not found (looked for%s)\n", module.hostLibrary,
+                 module.dosName, tried.c_str());
+    return nullptr;
+}
+
+// True when symbol lies in the library opened as library, not in one it depends on.
+bool DefinedBy(void* library, void* symbol) {
+    link_map* own = nullptr;
+    if (::dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return false;
+    Dl_info info{};
+    link_map* holder = nullptr;
+    if (::dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0)
+        return false;
+    return holder == own;
+}
+
+} // namespace
+
+namespace hosted {
+
+bool LoadedModulePath(win::HINSTANCE module, std::string& dosPath) {
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    auto it = table.modules.find(module);
+    if (it == table.modules.end()) return false;
+    dosPath = it->second.dosPath;
+    return true;
+}
+
+std::string BuiltInModuleFolders() {
+    std::string list;
+    for (const std::string& folder : SearchFolders())
+        list += (list.empty() ? "" : ":") + folder;
+    return list;
+}
+
+} // namespace hosted
+
+namespace win {
+
+HINSTANCE LoadLibrary(const char* path) {
+    if (path == nullptr || *path == '\0') return kFileNotFound;
+    std::string oem(std::strlen(path), '\0');
+    AnsiToOem(path, oem.data());
+    std::optional<std::string> host = hosted::HostPathOf(oem, hosted::Charset::Oem);
+    if (!host || !IsPlainFile(*host)) return kFileNotFound;
+    const BuiltInModule* builtIn = BuiltInNamed(path);
+    if (builtIn == nullptr) return kFileNotFound;
+
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    for (auto& [handle, module] : table.modules) {
+        if (module.builtIn == builtIn) {
+            ++module.references;
+            return handle;
+        }
+    }
+    void* library = OpenHostLibrary(*builtIn);
+    if (library == nullptr) return kFileNotFound;
+    HINSTANCE handle = table.nextHandle++;
+    table.modules[handle] = LoadedModule{library, path, builtIn, 1};
+    return handle;
+}
+
+FARPROC GetProcAddress(HINSTANCE module, const char* name) {
+    if (reinterpret_cast<std::uintptr_t>(name) < 0x10000) return nullptr;
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    auto it = table.modules.find(module);
+    if (it == table.modules.end()) return nullptr;
+    void* symbol = ::dlsym(it->second.library, name);
+    // dlsym also searches the libraries the module depends on (the C library, the virtual PC):
+    // only a name the module itself exports is one of its entries.
+    if (symbol != nullptr && !DefinedBy(it->second.library, symbol)) symbol = nullptr;
+    FARPROC entry = nullptr;
+    static_assert(sizeof entry == sizeof symbol);
+    std::memcpy(&entry, &symbol, sizeof entry);
+    return entry;
+}
+
+void FreeLibrary(HINSTANCE module) {
+    ModuleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    auto it = table.modules.find(module);
+    if (it == table.modules.end()) return;
+    if (--it->second.references > 0) return;
+    ::dlclose(it->second.library);
+    table.modules.erase(it);
+}
+
+} // namespace win

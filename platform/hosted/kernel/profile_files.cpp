@@ -1,0 +1,341 @@
+// GetPrivateProfileString, GetPrivateProfileInt, WritePrivateProfileString and their WIN.INI
+// forms GetProfileString, GetProfileInt, WriteProfileString.
+//
+// Callers rely on: a missing key (or file, or section) gives the default; text cut to the
+// buffer size less 1 with the count returned; names matched without regard to case; a write
+// that replaces the key in place or adds it, keeping every other line of the file.
+//
+// Where the host bends the Windows behaviour:
+// - Windows keeps WIN.INI in a cache that WriteProfileString(nullptr, nullptr, nullptr) writes
+//   out. Here every write goes to the disk before it returns (written to a new file beside the
+//   old one, flushed and renamed into place, so the old file stays whole until the new one is
+//   complete); the flush call therefore finds nothing left to write and reports success.
+// - A file name without a drive or directory names a file in the Windows directory, as on
+//   Windows; any other name is resolved by the DOS file system against the current drive and
+//   directory.
+// - GetPrivateProfileInt reads the value as Windows 3.1 does: an optional sign, then the
+//   leading decimal digits, stopping at the first other character ("102abc" gives 102). A
+//   value with no leading digit (text, "0x10" gives 0 since only decimal digits count, an
+//   empty value) gives 0, not the default: the key is there. A minus sign gives the negative
+//   number's two's-complement pattern, so a caller that tests the result as a signed 16-bit
+//   number sees -5 for "-5" (the installer depends on seeing a negative count). Digits beyond
+//   the 32-bit range wrap around.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+#include "platform/file_handle.h"
+#include "platform/hosted/dosfs/dos_attributes.h"
+#include "platform/hosted/dosfs/drives.h"
+#include "platform/hosted/dosfs/file_table.h"
+#include "platform/hosted/dosfs/host_path.h"
+#include "platform/hosted/kernel/profile_document.h"
+#include "platform/kernel.h"
+#include "platform/shared/text_buffer.h"
+
+namespace {
+
+// One profile operation at a time, so that two writers never interleave read and rename.
+std::mutex& ProfileLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The DOS (OEM) name of a profile file: a bare file name lies in the Windows directory.
+std::string ProfileFileName(const char* fileName) {
+    std::string name(fileName);
+    if (name.find_first_of("\\/:") == std::string::npos) {
+        char directory[256] = {};
+        win::UINT length = win::GetWindowsDirectory(directory, sizeof directory);
+        if (length > 0 && length < sizeof directory) {
+            std::string prefix(directory, length);
+            if (prefix.back() != '\\') prefix += '\\';
+            name = prefix + name;
+        }
+    }
+    std::string oem(name.size(), '\0');
+    win::AnsiToOem(name.c_str(), oem.data());
+    return oem;
+}
+
+struct FileContents {
+    win::WORD error = win::DOS_OK; // DOS error of the open, or of a read
+    std::string bytes;
+};
+
+FileContents ReadWholeFile(const std::string& oemName) {
+    FileContents result;
+    win::FileHandle file;
+    result.error = win::DosOpen(oemName.c_str(), win::DOS_OPEN_READ, file.Receive());
+    if (result.error != win::DOS_OK) return result;
+    char block[4096];
+    for (;;) {
+        long got = hosted::ReadOpenFile(file.Handle(), block, sizeof block);
+        if (got < 0) {
+            result.error = win::DOS_ACCESS_DENIED;
+            break;
+        }
+        if (got == 0) break;
+        result.bytes.append(block, static_cast<std::size_t>(got));
+    }
+    return result;
+}
+
+// A document as read, with its index, and the file it was read from.
+struct ReadDocument {
+    std::string bytes;
+    hosted::ProfileDocument document = hosted::ParseProfile("");
+    hosted::ProfileIndex index;
+    std::string hostPath;
+    struct stat identity {};
+    bool identityVouches = false; // the file's identity alone tells that the bytes are the same
+};
+
+bool SameIdentity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether a file's time stamps lie far enough before now that any later change of the file
+// must give it other stamps. Every change of a file (its bytes, its times, its name) sets its
+// status change time to the current time, which no program can set otherwise. A change time
+// with a fraction of a second comes from a file system that keeps fine times, taken from a clock
+// that moves on at least every few milliseconds: 100 ms leave a wide margin. Stamps in whole
+// seconds may come from a file system that keeps 1 or 2 seconds: then both times must be more
+// than 2 seconds old.
+bool StampsSettled(const struct stat& identity, const timespec& now) {
+    constexpr long long kNanosecondsPerSecond = 1'000'000'000;
+    const timespec& changed = identity.st_ctim;
+    if (changed.tv_nsec != 0) {
+        const long long age =
+            (now.tv_sec - changed.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - changed.tv_nsec);
+        return age > kNanosecondsPerSecond / 10;
+    }
+    return now.tv_sec - identity.st_mtim.tv_sec > 2 && now.tv_sec - changed.tv_sec > 2;
+}
+
+// The document of a file for reading: a file that cannot be read reads as empty.
+//
+// The last document read is kept, so that a large file read value by value (a script of
+// thousands of entries) is not read, parsed and indexed anew for every value. It is used again
+// without reading when the file is the same one, unchanged in size and in its change times; a
+// file changed within the granularity of its time stamps before it was read (see
+// StampsSettled) is read again all the same, since a second change within that time would
+// leave its times as they were. Otherwise it is used again when the bytes read are the same.
+// Called under ProfileLock.
+const ReadDocument& ReadProfile(const char* fileName) {
+    static ReadDocument last;
+    const std::string oemName = ProfileFileName(fileName);
+    // The lookup of the name has asked the host about the file already.
+    const hosted::ResolvedPath resolved = hosted::ResolveDosPath(oemName, hosted::Charset::Oem);
+    const std::string& hostPath = resolved.hostPath;
+    const struct stat& identity = resolved.hostInfo;
+    const bool known = resolved.error == win::DOS_OK && !resolved.hasWildcards &&
+                       resolved.hostInfoKnown && S_ISREG(identity.st_mode);
+    if (known && last.identityVouches && last.hostPath == hostPath &&
+        SameIdentity(last.identity, identity))
+        return last;
+
+    FileContents file = ReadWholeFile(oemName);
+    if (file.error != win::DOS_OK) file.bytes.clear();
+    if (file.bytes != last.bytes) {
+        last.document = hosted::ParseProfile(file.bytes);
+        last.index = hosted::IndexProfile(last.document);
+        last.bytes = std::move(file.bytes);
+    }
+    last.hostPath = known ? hostPath : std::string();
+    last.identity = identity;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    last.identityVouches = known && file.error == win::DOS_OK && StampsSettled(identity, now);
+    return last;
+}
+
+// Writes contents to a new file beside hostPath and renames it over hostPath. The old file is
+// replaced only once every byte of the new one is written and flushed. The new file keeps the
+// old one's permissions and DOS attributes (hidden, system), with the archive bit set as DOS
+// sets it on every write.
+bool ReplaceFile(const std::string& hostPath, const std::string& contents) {
+    static std::atomic<unsigned> counter{0};
+    std::size_t slash = hostPath.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash);
+    std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+
+    struct stat existing {};
+    bool existed = ::stat(hostPath.c_str(), &existing) == 0;
+    win::WORD attributes = win::DOS_ATTR_NORMAL;
+    if (existed) {
+        if (!S_ISREG(existing.st_mode)) return false;
+        // A read-only file (the DOS read-only attribute) is not rewritten, as on DOS.
+        if ((existing.st_mode & S_IWUSR) == 0) return false;
+        if (hosted::ReadDosAttributes(hostPath, &attributes) != win::DOS_OK)
+            attributes = win::DOS_ATTR_NORMAL;
+    }
+    std::string temporary = folder + "/.~" + base + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(counter++) + ".new";
+    // A file that replaces another starts private and takes the old one's permissions before
+    // any of its contents are written, so a file only its owner may read is never readable by
+    // others, not even while it is being written.
+    int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
+    if (fd < 0) return false;
+    // Registered as an open file (closed with it) so that the writes pass the same fault
+    // injection as every other file write of the virtual PC.
+    win::FileHandle file(hosted::AddOpenFile(fd, temporary, win::DOS_OPEN_WRITE));
+    bool complete = !existed || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    if (complete) {
+        long written = hosted::WriteOpenFile(file.Handle(), contents.data(),
+                                             static_cast<long>(contents.size()));
+        complete = written == static_cast<long>(contents.size()) && ::fsync(fd) == 0;
+    }
+    file.Close();
+    if (complete && existed)
+        complete = hosted::WriteDosAttributes(temporary, attributes | win::DOS_ATTR_ARCHIVE) ==
+                   win::DOS_OK;
+    if (!complete || ::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Applies edit to the document of fileName and writes the result back. A missing file is
+// created (unless the edit leaves it empty); a file that exists but cannot be read is left
+// alone and the write fails.
+template <typename Edit> win::BOOL EditProfile(const char* fileName, Edit edit) {
+    std::string oemName = ProfileFileName(fileName);
+    std::optional<std::string> hostPath = hosted::HostPathOf(oemName, hosted::Charset::Oem);
+    if (!hostPath) return win::FALSE;
+    // A profile on a write-protected drive cannot be written, like any file there.
+    if (hosted::DriveWriteProtected(hosted::ResolveDosPath(oemName, hosted::Charset::Oem).drive))
+        return win::FALSE;
+    FileContents file = ReadWholeFile(oemName);
+    bool exists = file.error == win::DOS_OK;
+    if (!exists && file.error != win::DOS_FILE_NOT_FOUND) return win::FALSE;
+    hosted::ProfileDocument document = hosted::ParseProfile(file.bytes);
+    edit(document);
+    std::string contents = hosted::FormatProfile(document);
+    if (exists ? contents == file.bytes : document.lines.empty()) return win::TRUE;
+    return ReplaceFile(*hostPath, contents) ? win::TRUE : win::FALSE;
+}
+
+// Copies names as a list of zero-terminated texts ended by one more zero. When they do not
+// fit, the list is cut and still ends in two zeros, and the count is the buffer's size - 2.
+int CopyNameList(const std::vector<std::string>& names, std::span<char> buffer) {
+    if (buffer.empty()) return 0;
+    std::string list;
+    for (const std::string& name : names) {
+        list += name;
+        list += '\0';
+    }
+    const std::size_t room = buffer.size();
+    if (list.size() + 1 <= room) {
+        std::memcpy(buffer.data(), list.data(), list.size());
+        buffer[list.size()] = '\0';
+        if (list.empty() && room >= 2) buffer[1] = '\0';
+        return static_cast<int>(list.size());
+    }
+    if (room < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer.data(), list.data(), room - 2);
+    buffer[room - 2] = '\0';
+    buffer[room - 1] = '\0';
+    return static_cast<int>(room - 2);
+}
+
+// The default as Windows hands it back: without trailing blanks.
+std::string DefaultText(const char* defaultValue) {
+    std::string text(defaultValue == nullptr ? "" : defaultValue);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    return text;
+}
+
+win::UINT LeadingInteger(const std::string& value) {
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+    std::uint32_t number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        number = number * 10u + static_cast<std::uint32_t>(value[i] - '0');
+    return static_cast<win::UINT>(negative ? 0u - number : number);
+}
+
+} // namespace
+
+namespace win {
+
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                            char* buffer, int size, const char* fileName) {
+    const std::span<char> out = shared::TextBuffer(buffer, size);
+    if (fileName == nullptr)
+        return static_cast<int>(shared::CopyCut(DefaultText(defaultValue), out));
+    std::lock_guard guard(ProfileLock());
+    const ReadDocument& read = ReadProfile(fileName);
+    if (section == nullptr) return CopyNameList(hosted::ProfileSections(read.document), out);
+    if (key == nullptr) return CopyNameList(hosted::ProfileKeys(read.document, section), out);
+    std::optional<std::string> value =
+        hosted::FindProfileValue(read.document, read.index, section, key);
+    return static_cast<int>(shared::CopyCut(value ? *value : DefaultText(defaultValue), out));
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                          const char* fileName) {
+    if (section == nullptr || key == nullptr || fileName == nullptr)
+        return static_cast<UINT>(defaultValue);
+    std::lock_guard guard(ProfileLock());
+    const ReadDocument& read = ReadProfile(fileName);
+    std::optional<std::string> value =
+        hosted::FindProfileValue(read.document, read.index, section, key);
+    return value ? LeadingInteger(*value) : static_cast<UINT>(defaultValue);
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName) {
+    if (fileName == nullptr) return FALSE;
+    // All three null: write out what is cached. Nothing is: every write is already on disk.
+    if (section == nullptr) return (key == nullptr && value == nullptr) ? TRUE : FALSE;
+    std::lock_guard guard(ProfileLock());
+    return EditProfile(fileName, [&](hosted::ProfileDocument& document) {
+        if (key == nullptr)
+            hosted::DeleteProfileSection(document, section);
+        else if (value == nullptr)
+            hosted::DeleteProfileKey(document, section, key);
+        else
+            hosted::SetProfileValue(document, section, key, value);
+    });
+}
+
+int GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                     int size) {
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, "WIN.INI");
+}
+
+UINT GetProfileInt(const char* section, const char* key, int defaultValue) {
+    return GetPrivateProfileInt(section, key, defaultValue, "WIN.INI");
+}
+
+BOOL WriteProfileString(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, "WIN.INI");
+}
+
+} // namespace win

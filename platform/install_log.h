@@ -1,0 +1,13 @@
+// The installation log: a record of what an installation did (files written, backups rotated,
+// Program Manager commands, INI entries, how the run ended), kept when the machine is asked to
+// keep one. Each implementation decides where the lines go; one that keeps no log does nothing.
+#pragma once
+
+namespace win {
+
+// Appends one line (without its line end) to the log and makes it durable at once, so that a
+// run that ends abruptly still leaves what it did. Does nothing when no log is kept. Failures
+// to write are not reported to the caller: the log never changes what the program does.
+void WriteInstallLog(const char* line);
+
+} // namespace win

@@ -1,0 +1,261 @@
+// The library's codec against the reference copy of the straightforward codec (reference/): for
+// sample files and generated data, packing and expanding give the same bytes, the same status
+// and the same sizes; so do damaged and cut streams, failing reads and short writes, where the
+// target holds the same flushed blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lzh_test_support.h"
+#include "mopak2.h"
+#include "platform/hosted/dosfs/faults.h"
+#include "reference/reference_lzh.h"
+
+namespace lzh_test {
+namespace {
+
+const std::filesystem::path kCorpus = MOPAK2_CORPUS_DIR;
+
+// What one call leaves behind: its three results and the target's bytes.
+struct Outcome {
+    std::int32_t status = 0;
+    std::int32_t sourceSize = 0;
+    std::int32_t targetSize = 0;
+    Bytes target;
+};
+
+using Export = void (*)(const char*, const char*, const char*, std::int32_t*, std::int32_t*,
+                        std::int32_t*);
+
+Outcome RunExport(Export run, const std::filesystem::path& source,
+                  const std::filesystem::path& target, const char* mode) {
+    Outcome o{0x5A5A, 0x5A5A, 0x5A5A, {}};
+    run(source.string().c_str(), target.string().c_str(), mode, &o.status, &o.sourceSize,
+        &o.targetSize);
+    o.target = ReadFileBytes(target);
+    return o;
+}
+
+// Compares two outcomes; the bytes are compared by length and first difference, so that a
+// failure message stays short.
+void ExpectSame(const Outcome& library, const Outcome& reference) {
+    EXPECT_EQ(library.status, reference.status);
+    EXPECT_EQ(library.sourceSize, reference.sourceSize);
+    EXPECT_EQ(library.targetSize, reference.targetSize);
+    ASSERT_EQ(library.target.size(), reference.target.size());
+    auto diff =
+        std::mismatch(library.target.begin(), library.target.end(), reference.target.begin());
+    EXPECT_TRUE(diff.first == library.target.end())
+        << "first difference at byte " << (diff.first - library.target.begin());
+}
+
+// Text of words and repeated stretches.
+Bytes Text(std::size_t size, std::uint32_t seed) {
+    return RepetitiveBytes(size, seed);
+}
+
+// Runs of one byte, of lengths from 1 to 300.
+Bytes Runs(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        auto value = static_cast<std::uint8_t>(random() % 4 == 0 ? 0x20 : random());
+        std::size_t length = 1 + random() % 300;
+        for (std::size_t i = 0; i < length && bytes.size() < size; ++i)
+            bytes.push_back(value);
+    }
+    return bytes;
+}
+
+// A short pattern (period 1 to 9) repeated, changing now and then.
+Bytes ShortPeriods(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes;
+    Bytes pattern;
+    while (bytes.size() < size) {
+        if (pattern.empty() || random() % 500 == 0) {
+            pattern.resize(1 + random() % 9);
+            for (auto& b : pattern)
+                b = static_cast<std::uint8_t>('a' + random() % 4);
+        }
+        bytes.push_back(pattern[bytes.size() % pattern.size()]);
+    }
+    return bytes;
+}
+
+// Few distinct symbols with very uneven frequencies, so that the model grows deep and rebuilds
+// often.
+Bytes Skewed(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::geometric_distribution<int> pick(0.5);
+    Bytes bytes(size);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(std::min(pick(random), 40) * 5);
+    return bytes;
+}
+
+struct Input {
+    std::string name;
+    Bytes bytes;
+};
+
+std::vector<Input> GeneratedInputs() {
+    std::vector<Input> inputs;
+    const std::size_t sizes[] = {1, 2, 3, 59, 60, 61, 4036, 4097, 10240, 10241, 65536, 250000};
+    for (std::size_t size : sizes) {
+        auto seed = static_cast<std::uint32_t>(size);
+        std::string n = std::to_string(size);
+        inputs.push_back({"random_" + n, RandomBytes(size, seed)});
+        inputs.push_back({"text_" + n, Text(size, seed)});
+        inputs.push_back({"runs_" + n, Runs(size, seed)});
+        inputs.push_back({"periods_" + n, ShortPeriods(size, seed)});
+    }
+    inputs.push_back({"skewed_300000", Skewed(300000, 7)});
+    inputs.push_back({"spaces_5000", Bytes(5000, 0x20)});
+    inputs.push_back({"zeros_70000", Bytes(70000, 0)});
+    Bytes all(256 * 40);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i);
+    inputs.push_back({"every_byte_value", all});
+    return inputs;
+}
+
+class Differential : public TempDirTest {
+  protected:
+    void TearDown() override {
+        hosted::ClearInjectedFaults();
+        TempDirTest::TearDown();
+    }
+
+    // Packs source with both codecs and compares; then expands the packed file with both and
+    // compares. Gives the packed bytes.
+    Bytes PackAndExpandAlike(const std::filesystem::path& source) {
+        Outcome library = RunExport(::LZH, source, Path("LIB.PK_"), "E");
+        Outcome reference = RunExport(lzh_reference::LZH, source, Path("REF.PK_"), "E");
+        {
+            SCOPED_TRACE("pack");
+            ExpectSame(library, reference);
+        }
+        ExpandAlike(Path("REF.PK_"));
+        return reference.target;
+    }
+
+    void ExpandAlike(const std::filesystem::path& packed) {
+        SCOPED_TRACE("expand");
+        ExpectSame(RunExport(::LZH, packed, Path("LIB.OUT"), "D"),
+                   RunExport(lzh_reference::LZH, packed, Path("REF.OUT"), "D"));
+    }
+
+    void ExpandAlike(const Bytes& packed) {
+        WriteFileBytes(Path("STREAM.PK_"), packed);
+        ExpandAlike(Path("STREAM.PK_"));
+    }
+};
+
+TEST_F(Differential, CorpusFilesPackAndExpandAlike) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(kCorpus, error)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus, error))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        PackAndExpandAlike(file);
+    }
+}
+
+TEST_F(Differential, GeneratedInputsPackAndExpandAlike) {
+    for (const Input& input : GeneratedInputs()) {
+        SCOPED_TRACE(input.name);
+        WriteFileBytes(Path("SOURCE.DAT"), input.bytes);
+        Bytes packed = PackAndExpandAlike(Path("SOURCE.DAT"));
+        EXPECT_EQ(ReadFileBytes(Path("LIB.OUT")), input.bytes);
+        EXPECT_GT(packed.size(), 4u);
+    }
+}
+
+// Streams that end too early, have bytes changed, or are no stream at all: both codecs stop
+// with the same status after writing the same blocks.
+TEST_F(Differential, DamagedStreamsExpandAlike) {
+    Bytes data = Text(200000, 11);
+    WriteFileBytes(Path("SOURCE.DAT"), data);
+    Bytes packed = PackAndExpandAlike(Path("SOURCE.DAT"));
+    ASSERT_GT(packed.size(), 20480u);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4},
+                            std::size_t{5}, std::size_t{100}, packed.size() / 2, std::size_t{10240},
+                            std::size_t{10241}, packed.size() - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        ExpandAlike(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut)));
+    }
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("changed bytes, round " + std::to_string(round));
+        Bytes damaged = packed;
+        for (int n = 0; n < 1 + round % 4; ++n)
+            damaged[4 + random() % (damaged.size() - 4)] ^=
+                static_cast<std::uint8_t>(1 + random() % 255);
+        ExpandAlike(damaged);
+    }
+    for (std::int32_t header : {0, -1, -70000, 1 << 30}) {
+        SCOPED_TRACE("garbage with header " + std::to_string(header));
+        Bytes garbage = RandomBytes(25000, static_cast<std::uint32_t>(header));
+        for (int i = 0; i < 4; ++i)
+            garbage[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(header) >> (8 * i));
+        ExpandAlike(garbage);
+    }
+    Bytes extra = packed;
+    extra.insert(extra.end(), 5000, 0xA5);
+    ExpandAlike(extra);
+}
+
+// A read of the source that fails, or a write of the target that falls short, at each of the
+// first calls: the same status and the same blocks in the target.
+TEST_F(Differential, FailingReadsAndShortWritesAlike) {
+    struct Source {
+        const char* name;
+        Bytes bytes;
+    };
+    const Source sources[] = {{"text", Text(120000, 21)}, {"random", RandomBytes(45000, 22)}};
+    for (const Source& s : sources) {
+        WriteFileBytes(Path("SOURCE.DAT"), s.bytes);
+        PackAndExpandAlike(Path("SOURCE.DAT"));
+        const std::filesystem::path packed = Path("REF.PK_");
+        for (const char* mode : {"E", "D"}) {
+            const std::filesystem::path source = mode[0] == 'E' ? Path("SOURCE.DAT") : packed;
+            const std::string sourcePart = source.filename().string();
+            for (int nth = 1; nth <= 13; ++nth) {
+                SCOPED_TRACE(std::string(s.name) + " " + mode + " read " + std::to_string(nth));
+                hosted::InjectReadFailure(nth, sourcePart);
+                Outcome library = RunExport(::LZH, source, Path("LIB.OUT"), mode);
+                hosted::ClearInjectedFaults();
+                hosted::InjectReadFailure(nth, sourcePart);
+                Outcome reference = RunExport(lzh_reference::LZH, source, Path("REF.OUT"), mode);
+                hosted::ClearInjectedFaults();
+                ExpectSame(library, reference);
+            }
+            for (int nth = 1; nth <= 13; ++nth) {
+                for (long kept : {0L, 100L}) {
+                    SCOPED_TRACE(std::string(s.name) + " " + mode + " write " +
+                                 std::to_string(nth) + " keeping " + std::to_string(kept));
+                    hosted::InjectShortWrite(nth, kept, "LIB.OUT");
+                    Outcome library = RunExport(::LZH, source, Path("LIB.OUT"), mode);
+                    hosted::ClearInjectedFaults();
+                    hosted::InjectShortWrite(nth, kept, "REF.OUT");
+                    Outcome reference =
+                        RunExport(lzh_reference::LZH, source, Path("REF.OUT"), mode);
+                    hosted::ClearInjectedFaults();
+                    ExpectSame(library, reference);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace lzh_test

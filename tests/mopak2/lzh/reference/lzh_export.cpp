@@ -1,0 +1,143 @@
+// The reference copy of the LZH export: packs or expands one whole file into another in one
+// call, as the straightforward codec did before it was tuned for speed.
+//
+// The export opens and measures the source, creates the target, prepares the codec state and
+// runs the encoder or the decoder; the status and both sizes are stored in every case. Runs are
+// serialised, since the codec state exists once in the library.
+#include <mutex>
+#include <string>
+
+#include "byte_io.h"
+#include "codec_state.h"
+#include "decoder.h"
+#include "dos_name.h"
+#include "encoder.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+#include "platform/heap.h"
+#include "reference_lzh.h"
+
+namespace {
+
+using namespace lzh_reference;
+
+std::mutex runLock;
+
+// One of the two file buffers, taken from the global heap for one run.
+struct HeapBuffer {
+    win::HGLOBAL block = 0;
+    std::uint8_t* bytes = nullptr;
+};
+
+// Zero-filled, so that the leftover bytes a damaged stream makes the reader take are defined.
+bool Obtain(HeapBuffer& buffer) {
+    buffer.block = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(IO_BUFFER_SIZE));
+    if (buffer.block == 0) return false;
+    buffer.bytes = static_cast<std::uint8_t*>(win::GlobalLock(buffer.block));
+    return buffer.bytes != nullptr;
+}
+
+void Release(HeapBuffer& buffer) {
+    if (buffer.block == 0) return;
+    if (buffer.bytes != nullptr) win::GlobalUnlock(buffer.block);
+    win::GlobalFree(buffer.block);
+    buffer = HeapBuffer{};
+}
+
+void Store(std::int32_t* result, std::int32_t value) {
+    if (result != nullptr) *result = value;
+}
+
+// Runs the work the mode's first character selects.
+void RunMode(const char* mode, std::int32_t sourceSize) {
+    char letter = mode == nullptr ? '\0' : mode[0];
+    if (letter == 'E' || letter == 'e') {
+        CompressStream(sourceSize);
+    } else if (letter == 'D' || letter == 'd') {
+        ExpandStream();
+    } else {
+        codec.CodecStatus = LZH_BAD_MODE;
+    }
+}
+
+} // namespace
+
+namespace lzh_reference {
+
+void LZH(const char* source, const char* target, const char* mode, int32_t* status,
+         int32_t* sourceSize, int32_t* targetSize) {
+    std::lock_guard guard(runLock);
+    const std::string sourceName = DosName(source);
+    const std::string targetName = DosName(target);
+
+    codec.inBits = 0;
+    codec.inBitCount = 0;
+    codec.inPastEndBits = 0;
+    codec.outBits = 0;
+    codec.outBitCount = 0;
+    codec.inputPos = 0;
+    codec.inputFill = 0;
+    codec.sourceEnded = false;
+    codec.bytesPastEnd = 0;
+
+    // Without both buffers no file is touched: the run reports that the target could not be
+    // written, as when neither file can be had.
+    HeapBuffer input;
+    HeapBuffer output;
+    if (!Obtain(input) || !Obtain(output)) {
+        Release(input);
+        Release(output);
+        Store(status, LZH_NO_TARGET);
+        Store(sourceSize, -1);
+        Store(targetSize, -1);
+        return;
+    }
+    codec.inputBuffer = input.bytes;
+    codec.outputBuffer = output.bytes;
+    codec.CodecStatus = LZH_OK;
+
+    std::int32_t measuredSize = -1;
+    bool sourceOpen =
+        win::DosOpen(sourceName.c_str(), win::DOS_OPEN_READ, &codec.source) == win::DOS_OK;
+    if (!sourceOpen) {
+        codec.CodecStatus = LZH_NO_SOURCE;
+    } else {
+        RefillInput();
+        measuredSize = win::_llseek(codec.source, 0, win::FILE_END);
+        if (measuredSize <= 0) codec.CodecStatus = LZH_EMPTY_SOURCE;
+        // The first block was read before the size was asked for: the next refill goes on
+        // behind it.
+        win::_llseek(codec.source, IO_BUFFER_SIZE, win::FILE_BEGIN);
+    }
+
+    // A target that is the source itself would be destroyed by its creation before being read.
+    bool targetOpen = false;
+    if (win::DosSameFile(sourceName.c_str(), targetName.c_str())) {
+        codec.CodecStatus = LZH_NO_TARGET;
+    } else {
+        win::DosDelete(targetName.c_str());
+        targetOpen =
+            win::DosCreate(targetName.c_str(), win::DOS_ATTR_NORMAL, &codec.target) == win::DOS_OK;
+        if (!targetOpen) codec.CodecStatus = LZH_NO_TARGET;
+    }
+    codec.outputPos = 0;
+
+    if (codec.CodecStatus == LZH_OK) RunMode(mode, measuredSize);
+
+    if (sourceOpen) win::_lclose(codec.source);
+    if (codec.outputPos > 0 && codec.CodecStatus == LZH_OK) FlushOutput();
+
+    Store(status, codec.CodecStatus);
+    Store(sourceSize, measuredSize);
+    Store(targetSize, targetOpen ? win::_llseek(codec.target, 0, win::FILE_END) : -1);
+
+    if (targetOpen) win::_lclose(codec.target);
+    codec.source = win::HFILE_ERROR;
+    codec.target = win::HFILE_ERROR;
+    codec.inputBuffer = nullptr;
+    codec.outputBuffer = nullptr;
+    Release(input);
+    Release(output);
+}
+
+} // namespace lzh_reference

@@ -1,0 +1,18 @@
+// The encoder's 256 binary search trees over window positions, one per value of the first byte;
+// a position stands for the 60 bytes that start there.
+#pragma once
+
+#include <cstdint>
+
+namespace lzh_reference {
+
+// Empties every tree.
+void ClearMatchTrees();
+// Puts window position r into its tree and leaves the longest match for r (the nearest among
+// equally long ones) in matchLength and matchOffset. A position holding the same 60 bytes as r
+// leaves the tree and r takes its place.
+void InsertPosition(std::uint16_t r);
+// Takes window position p out of its tree; nothing happens when it is in none.
+void RemovePosition(std::uint16_t p);
+
+} // namespace lzh_reference
