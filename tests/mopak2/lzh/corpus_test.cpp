@@ -12,14 +12,16 @@ namespace {
 
 const std::filesystem::path kCorpus = MOPAK2_CORPUS_DIR;
 
+// The names the build found in the corpus folder when it was configured, or one placeholder
+// (whose test is skipped) when it found none.
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> names;
-    std::error_code error;
-    if (std::filesystem::is_directory(kCorpus, error)) {
-        for (const auto& entry : std::filesystem::directory_iterator(kCorpus, error))
-            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    const std::string listed = MOPAK2_CORPUS_FILES;
+    for (std::size_t start = 0; start < listed.size();) {
+        std::size_t end = std::min(listed.find('|', start), listed.size());
+        if (end > start) names.push_back(listed.substr(start, end - start));
+        start = end + 1;
     }
-    std::sort(names.begin(), names.end());
     if (names.empty()) names.push_back("absent");
     return names;
 }
@@ -35,7 +37,9 @@ class Corpus : public TempDirTest, public ::testing::WithParamInterface<std::str
 
 TEST_P(Corpus, PacksAndExpandsBackToTheSameBytes) {
     std::filesystem::path source = kCorpus / GetParam();
-    if (!std::filesystem::is_regular_file(source)) GTEST_SKIP() << "no corpus at " << kCorpus;
+    if (kCorpus.empty() || GetParam() == "absent") GTEST_SKIP() << "no corpus configured";
+    // The file was there when the build was configured: gone now is a failure, not a skip.
+    ASSERT_TRUE(std::filesystem::is_regular_file(source)) << source << " is missing";
     Bytes original = ReadFileBytes(source);
     LzhResult packed = RunLzh(source, Path("packed"), "E");
     ASSERT_EQ(packed.status, LZH_OK);
