@@ -36,8 +36,10 @@ bool IsReadOnly(const std::string& hostPath) {
 }
 
 // Opens hostPath and registers the handle, unless another handle's sharing mode forbids it.
+// opened, when given, receives what fstat says of the file.
 win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, int access,
-                       int sharing, mode_t permissions, win::HFILE* handle) {
+                       int sharing, mode_t permissions, win::HFILE* handle,
+                       struct stat* opened = nullptr) {
     int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, permissions);
     if (fd < 0) return hosted::DosErrorFromErrno(errno);
     struct stat info {};
@@ -56,6 +58,7 @@ win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, in
         return hosted::DosErrorFromErrno(error);
     }
     *handle = hosted::AddOpenFile(fd, hostPath, access, sharing, &info);
+    if (opened != nullptr) *opened = info;
     return win::DOS_OK;
 }
 
@@ -119,11 +122,28 @@ WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
     if ((attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) != 0) return DOS_ACCESS_DENIED;
     auto [directory, entry] = SplitEntry(resolved.hostPath);
     hosted::EntryChange change(directory);
-    WORD error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT, true, DOS_OPEN_READWRITE, 0,
-                              0666, handle);
+    // A name that was not there is created as a new file, which needs no truncation (on some
+    // host file systems truncating makes closing the file write it out at once). Should the
+    // name have appeared since the lookup, it is opened and truncated as an existing file.
+    bool fresh = resolved.error == DOS_FILE_NOT_FOUND;
+    struct stat created {};
+    WORD error = DOS_FILE_NOT_FOUND;
+    if (fresh) {
+        error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT | O_EXCL, false,
+                             DOS_OPEN_READWRITE, 0, 0666, handle, &created);
+        fresh = error == DOS_OK;
+    }
+    if (!fresh)
+        error = OpenResolved(resolved.hostPath, O_RDWR | O_CREAT, true, DOS_OPEN_READWRITE, 0, 0666,
+                             handle);
     if (error != DOS_OK) return error;
     change.Added(entry);
-    // The file gets exactly the attributes asked for, also when it existed with others.
+    // The file gets exactly the attributes asked for, also when it existed with others. A file
+    // just made, writable by its owner and with no execute bits, has the normal attributes
+    // already: nothing is stored for it, in an extended attribute or in its mode.
+    if (fresh && attributes == DOS_ATTR_NORMAL && (created.st_mode & S_IWUSR) != 0 &&
+        (created.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)
+        return DOS_OK;
     error = hosted::WriteDosAttributes(resolved.hostPath, attributes);
     if (error != DOS_OK) {
         _lclose(*handle);

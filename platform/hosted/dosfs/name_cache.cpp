@@ -113,8 +113,8 @@ EntryChange::EntryChange(std::string directoryHostPath)
 void EntryChange::Added(const std::string& name) {
     std::lock_guard guard(lock);
     KeptNames* names = Find(directory_);
-    std::optional<Stamp> stamp = StampOf(directory_);
     if (names == nullptr) return;
+    std::optional<Stamp> stamp = StampOf(directory_);
     if (!namesCurrent_ || !stamp) {
         Forget(directory_);
         return;
@@ -126,8 +126,8 @@ void EntryChange::Added(const std::string& name) {
 void EntryChange::Removed(const std::string& name) {
     std::lock_guard guard(lock);
     KeptNames* names = Find(directory_);
-    std::optional<Stamp> stamp = StampOf(directory_);
     if (names == nullptr) return;
+    std::optional<Stamp> stamp = StampOf(directory_);
     if (!namesCurrent_ || !stamp) {
         Forget(directory_);
         return;
