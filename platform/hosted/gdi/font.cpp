@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/hosted/gdi/deferred_drawing.h"
 #include "platform/hosted/gdi/framebuffer.h"
 #include "platform/hosted/gdi/painting.h"
 
@@ -143,6 +144,11 @@ int TextLineHeight() {
 
 void DrawTextClipped(const Clip& clip, int x, int top, const std::string& text,
                      win::COLORREF colour) {
+    if (RecordingDrawing()) {
+        RecordText(clip, x, top, text, colour);
+        ScreenTouched();
+        return;
+    }
     int penX = clip.origin.x + x;
     int baseline = clip.origin.y + top + UiFont().Ascent();
     FramebufferView screen;

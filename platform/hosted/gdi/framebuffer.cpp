@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/hosted/gdi/deferred_drawing.h"
 #include "platform/hosted/user/window_system.h"
 
 namespace hosted {
@@ -25,8 +26,16 @@ Framebuffer& Screen() {
         screen.height = height;
         screen.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                              kDesktopColour);
+        DiscardDeferred();
     }
     return screen;
+}
+
+// The screen for reading or setting pixels: the drawings put off until now are made first.
+Framebuffer& Pixels() {
+    Screen();
+    DrawDeferred();
+    return Screen();
 }
 
 } // namespace
@@ -39,7 +48,7 @@ int FramebufferHeight() {
 }
 
 FramebufferView::FramebufferView() {
-    Framebuffer& s = Screen();
+    Framebuffer& s = Pixels();
     width_ = s.width;
     height_ = s.height;
     pixels_ = s.pixels.data();
@@ -54,7 +63,7 @@ void SetFramebufferPixel(int x, int y, win::COLORREF colour) {
 }
 
 void FillFramebufferSpan(int y, int x0, int x1, win::COLORREF colour) {
-    Framebuffer& s = Screen();
+    Framebuffer& s = Pixels();
     if (y < 0 || y >= s.height) return;
     x0 = std::max(0, x0);
     x1 = std::min(s.width, x1);
@@ -64,7 +73,7 @@ void FillFramebufferSpan(int y, int x0, int x1, win::COLORREF colour) {
 }
 
 bool SaveFramebufferPng(const std::string& path, std::string* error) {
-    Framebuffer& s = Screen();
+    Framebuffer& s = Pixels();
     return WritePng(path, s.pixels, s.width, s.height, error);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/hosted/frontends/frontend.h"
+#include "platform/hosted/gdi/deferred_drawing.h"
 #include "platform/hosted/gdi/framebuffer.h"
 
 namespace hosted {
@@ -74,6 +75,11 @@ void FillClipped(const Clip& clip, const win::RECT& rect, win::COLORREF colour) 
     win::RECT r{rect.left + clip.origin.x, rect.top + clip.origin.y, rect.right + clip.origin.x,
                 rect.bottom + clip.origin.y};
     r = Intersect(r, clip.bounds);
+    if (RecordingDrawing()) {
+        RecordFill(clip, rect, colour);
+        if (r.right > r.left && r.bottom > r.top) ScreenTouched();
+        return;
+    }
     // Only the excluded rectangles that meet the filled one need a test per pixel, and only on
     // the rows they cover.
     std::vector<win::RECT> meeting;
@@ -143,7 +149,8 @@ void PaintNonClient(const Window& window) {
 
 void ScreenTouched() {
     static bool inside = false;
-    if (inside) return;
+    // A deferred drawing was announced when it was recorded.
+    if (inside || DrawingDeferred()) return;
     inside = true;
     CurrentFrontEnd().ScreenChanged();
     inside = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/hosted/frontends/transcript.h"
+#include "platform/hosted/gdi/deferred_drawing.h"
 #include "platform/hosted/gdi/painting.h"
 #include "platform/hosted/user/window_system.h"
 
@@ -223,9 +224,13 @@ win::LRESULT EditProc(win::HWND handle, win::UINT message, win::WPARAM wParam, w
     }
     case win::WM_ERASEBKGND:
         return 1;
-    case win::WM_PAINT:
+    case win::WM_PAINT: {
+        // The field's pixels are drawn once the screen is looked at; a field written again
+        // before that is drawn only as it is then.
+        DeferredDrawing recording;
         Paint(handle);
         return 0;
+    }
     default:
         return win::DefWindowProc(handle, message, wParam, lParam);
     }
