@@ -164,6 +164,12 @@ win::WORD ReadDosAttributes(const std::string& hostPath, win::WORD* attributes) 
     *attributes = 0;
     struct stat info {};
     if (::stat(hostPath.c_str(), &info) != 0) return DosErrorFromErrno(errno);
+    return ReadDosAttributes(hostPath, info, attributes);
+}
+
+win::WORD ReadDosAttributes(const std::string& hostPath, const struct stat& info,
+                            win::WORD* attributes) {
+    *attributes = 0;
     bool directory = S_ISDIR(info.st_mode);
     win::WORD word = 0;
     if (directory)

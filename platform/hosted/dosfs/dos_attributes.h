@@ -10,6 +10,8 @@
 // execute bits and keeps them).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,9 @@ namespace hosted {
 
 // The DOS attributes of a host file or directory, or the DOS error that prevents reading them.
 win::WORD ReadDosAttributes(const std::string& hostPath, win::WORD* attributes);
+// The same for a file whose status (stat, links followed) the caller has just had.
+win::WORD ReadDosAttributes(const std::string& hostPath, const struct stat& info,
+                            win::WORD* attributes);
 // Stores the read-only, hidden, system and archive bits of attributes on a host file or
 // directory; returns a DOS error code.
 win::WORD WriteDosAttributes(const std::string& hostPath, win::WORD attributes);

@@ -28,15 +28,18 @@ constexpr win::WORD kSearchable =
     win::DOS_ATTR_HIDDEN | win::DOS_ATTR_SYSTEM | win::DOS_ATTR_DIRECTORY;
 
 // Fills found for the entry at hostPath named name (UTF-8) when the search attributes allow
-// it.
+// it. known, when given, is what stat says of hostPath, as the name's lookup has just found.
 bool Accept(const std::string& hostPath, const std::string& name, win::WORD searchAttributes,
-            win::DosFindData* found) {
+            win::DosFindData* found, const struct stat* known = nullptr) {
     std::optional<std::string> oemName = hosted::FromUtf8(name, hosted::Charset::Oem);
     if (!oemName) return false;
     struct stat info {};
-    if (::stat(hostPath.c_str(), &info) != 0) return false;
+    if (known != nullptr)
+        info = *known;
+    else if (::stat(hostPath.c_str(), &info) != 0)
+        return false;
     win::WORD attributes = 0;
-    if (hosted::ReadDosAttributes(hostPath, &attributes) != win::DOS_OK) return false;
+    if (hosted::ReadDosAttributes(hostPath, info, &attributes) != win::DOS_OK) return false;
     if ((attributes & kSearchable & ~searchAttributes) != 0) return false;
     *found = win::DosFindData{};
     found->attributes = static_cast<win::BYTE>(attributes);
@@ -83,8 +86,10 @@ WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found
         if (resolved.error != DOS_OK) return DOS_NO_MORE_FILES;
         // The entry's own name, also when it is a link to a file elsewhere on the drive.
         std::string name = resolved.entryHostPath.substr(resolved.entryHostPath.rfind('/') + 1);
-        return Accept(resolved.hostPath, name, searchAttributes, found) ? DOS_OK
-                                                                        : DOS_NO_MORE_FILES;
+        return Accept(resolved.hostPath, name, searchAttributes, found,
+                      resolved.hostInfoKnown ? &resolved.hostInfo : nullptr)
+                   ? DOS_OK
+                   : DOS_NO_MORE_FILES;
     }
     for (const std::string& name : SortedEntries(resolved.directoryHostPath)) {
         if (!shared::MatchesPattern(name, resolved.lastLevel)) continue;

@@ -28,13 +28,15 @@ namespace win {
 
 HFILE _lopen(const char* path, int mode) {
     HFILE handle = HFILE_ERROR;
-    if (DosOpen(OemNameOf(path).c_str(), static_cast<BYTE>(mode & 0xFF), &handle) != DOS_OK) return HFILE_ERROR;
+    if (DosOpen(OemNameOf(path).c_str(), static_cast<BYTE>(mode & 0xFF), &handle) != DOS_OK)
+        return HFILE_ERROR;
     return handle;
 }
 
 HFILE _lcreat(const char* path, int attributes) {
     HFILE handle = HFILE_ERROR;
-    if (DosCreate(OemNameOf(path).c_str(), static_cast<WORD>(attributes), &handle) != DOS_OK) return HFILE_ERROR;
+    if (DosCreate(OemNameOf(path).c_str(), static_cast<WORD>(attributes), &handle) != DOS_OK)
+        return HFILE_ERROR;
     return handle;
 }
 
@@ -67,6 +69,8 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     return static_cast<LONG>(position);
 }
 
-HFILE _lclose(HFILE file) { return hosted::CloseOpenFile(file) ? 0 : HFILE_ERROR; }
+HFILE _lclose(HFILE file) {
+    return hosted::CloseOpenFile(file) ? 0 : HFILE_ERROR;
+}
 
 } // namespace win

@@ -86,12 +86,14 @@ bool StaysOnDrive(const std::string& hostPath, char drive) {
 namespace {
 
 // MatchEntry that also gives what lstat says of the entry found, so that the caller need not
-// ask again; nullopt when no entry matches or it cannot be examined.
+// ask again; nullopt when no entry matches or it cannot be examined. directoryInfo, when given,
+// is what stat says of the directory.
 std::optional<std::string> FindEntry(const std::string& directoryHostPath, std::string_view name,
-                                     struct stat& info) {
+                                     struct stat& info,
+                                     const struct stat* directoryInfo = nullptr) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     if (::lstat(Join(directoryHostPath, name).c_str(), &info) == 0) return std::string(name);
-    std::optional<std::string> entry = CaseInsensitiveEntry(directoryHostPath, name);
+    std::optional<std::string> entry = CaseInsensitiveEntry(directoryHostPath, name, directoryInfo);
     if (!entry || ::lstat(Join(directoryHostPath, *entry).c_str(), &info) != 0) return std::nullopt;
     return entry;
 }
@@ -141,17 +143,22 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
 
     std::string real = *root;
     std::vector<std::string> walked;
+    // What stat says of the directory real, when the walk has just examined it.
+    struct stat realInfo {};
+    bool realKnown = false;
     for (const std::string& part : parts) {
         if (part == ".") continue;
         if (part == "..") {
             if (walked.empty()) return result; // above the root
             walked.pop_back();
             real = JoinLevels(*root, walked);
+            realKnown = false;
             continue;
         }
         if (shared::HasWildcards(part)) return result;
         struct stat info {};
-        std::optional<std::string> entry = FindEntry(real, part, info);
+        std::optional<std::string> entry =
+            FindEntry(real, part, info, realKnown ? &realInfo : nullptr);
         if (!entry) return result;
         std::string candidate = Join(real, *entry);
         if (S_ISLNK(info.st_mode)) {
@@ -164,6 +171,8 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
         }
         if (!S_ISDIR(info.st_mode)) return result;
         real = candidate;
+        realInfo = info;
+        realKnown = true;
     }
 
     result.directoryHostPath = real;
@@ -179,7 +188,8 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
     result.hasWildcards = shared::HasWildcards(last);
     struct stat info {};
     std::optional<std::string> entry =
-        result.hasWildcards ? std::nullopt : FindEntry(real, last, info);
+        result.hasWildcards ? std::nullopt
+                            : FindEntry(real, last, info, realKnown ? &realInfo : nullptr);
     std::string candidate = entry ? Join(real, *entry) : std::string();
     if (!entry) {
         result.error = win::DOS_FILE_NOT_FOUND;

@@ -12,7 +12,8 @@ namespace hosted {
 // after 2107 the last DOS second.
 void DosStampOf(std::time_t when, win::WORD* date, win::WORD* time);
 // The host time of a DOS date and time (local time). Fields out of range are carried over as
-// the C library does (month 13 is January of the next year).
+// the C library does (month 13 is January of the next year). A stamp's host time is worked
+// out once in a run, with the time zone as it is then.
 std::time_t HostTimeOf(win::WORD date, win::WORD time);
 
 } // namespace hosted

@@ -86,9 +86,13 @@ KeptNames* ReadNames(const std::string& directory, const Stamp& stamp) {
 } // namespace
 
 std::optional<std::string> CaseInsensitiveEntry(const std::string& directoryHostPath,
-                                                std::string_view name) {
+                                                std::string_view name,
+                                                const struct stat* directoryInfo) {
     std::lock_guard guard(lock);
-    std::optional<Stamp> stamp = StampOf(directoryHostPath);
+    std::optional<Stamp> stamp = directoryInfo != nullptr && S_ISDIR(directoryInfo->st_mode)
+                                     ? Stamp{directoryInfo->st_dev, directoryInfo->st_ino,
+                                             directoryInfo->st_ctim, directoryInfo->st_mtim}
+                                     : StampOf(directoryHostPath);
     if (!stamp) {
         Forget(directoryHostPath);
         return std::nullopt;

@@ -13,6 +13,8 @@
 // systems give every change that follows a stamp query a fresh fine-grained time.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,11 @@ namespace hosted {
 // The host name of an entry of the directory that matches name (UTF-8) without regard to case:
 // among several, the first in byte order; nullopt when there is none. The exact spelling is not
 // tried first here (MatchEntry does that).
+// directoryInfo, when given, is what stat says of the directory, as the caller has just had it
+// (the lookup of a path has examined every directory on its way).
 std::optional<std::string> CaseInsensitiveEntry(const std::string& directoryHostPath,
-                                                std::string_view name);
+                                                std::string_view name,
+                                                const struct stat* directoryInfo = nullptr);
 
 // A change of a directory's entries by this file system, announced before it is made.
 class EntryChange {
