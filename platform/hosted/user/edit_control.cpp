@@ -99,15 +99,29 @@ void Paint(win::HWND handle) {
     int from = Low(w->selStart, w->selEnd);
     int to = High(w->selStart, w->selEnd);
     win::COLORREF ink = enabled ? kTextColour : kGrayTextColour;
+    // The characters in view. A run of unselected ones is drawn as one text, which draws them
+    // one after the other, each at the advance of those before it; a selected one is drawn on
+    // its own, after the fill of its cell (which may cover the edge of the one before).
+    std::string run;
+    int runX = x;
+    auto drawRun = [&] {
+        if (!run.empty()) DrawTextClipped(clip, runX, top, run, ink);
+        run.clear();
+    };
     for (int i = w->firstShown; i < Length(*w) && x < client.right; ++i) {
         std::string one(1, w->text[static_cast<std::size_t>(i)]);
         int advance = TextWidth(one);
-        bool selected = focused && i >= from && i < to;
-        if (selected)
+        if (focused && i >= from && i < to) {
+            drawRun();
             FillClipped(clip, {x, top, x + advance, top + TextLineHeight()}, kSelectionColour);
-        DrawTextClipped(clip, x, top, one, selected ? kWindowColour : ink);
+            DrawTextClipped(clip, x, top, one, kWindowColour);
+        } else {
+            if (run.empty()) runX = x;
+            run += one;
+        }
         x += advance;
     }
+    drawRun();
     if (focused && from == to) {
         int caretX =
             margin + TextWidth(w->text.substr(
