@@ -126,7 +126,9 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool HasWildcards(std::string_view text) {
-    return text.find_first_of("*?") != std::string_view::npos;
+    for (char c : text)
+        if (c == '*' || c == '?') return true;
+    return false;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {

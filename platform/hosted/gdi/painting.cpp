@@ -3,6 +3,8 @@
 #include "platform/hosted/gdi/painting.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/hosted/frontends/frontend.h"
 #include "platform/hosted/gdi/deferred_drawing.h"
@@ -43,12 +45,6 @@ Clip ClipOf(const Window& window, const win::RECT& area, bool withChildren) {
     return clip;
 }
 
-bool Visible(const Clip& clip, int x, int y) {
-    for (const win::RECT& r : clip.excluded)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return false;
-    return true;
-}
-
 } // namespace
 
 Clip ScreenClip() {
@@ -80,25 +76,25 @@ void FillClipped(const Clip& clip, const win::RECT& rect, win::COLORREF colour) 
         if (r.right > r.left && r.bottom > r.top) ScreenTouched();
         return;
     }
-    // Only the excluded rectangles that meet the filled one need a test per pixel, and only on
-    // the rows they cover.
+    // Only the excluded rectangles that meet the filled one matter, and only on the rows they
+    // cover: a row is filled in the spans between the columns they take from it.
     std::vector<win::RECT> meeting;
     for (const win::RECT& e : clip.excluded)
         if (e.left < r.right && r.left < e.right && e.top < r.bottom && r.top < e.bottom)
             meeting.push_back(e);
-    Clip near;
-    near.excluded = meeting;
-    FramebufferView screen;
+    std::vector<std::pair<int, int>> taken; // [left, right) of the row, in order of left
     for (int y = r.top; y < r.bottom; ++y) {
-        bool rowClear = true;
+        taken.clear();
         for (const win::RECT& e : meeting)
-            rowClear = rowClear && (y < e.top || y >= e.bottom);
-        if (rowClear) {
-            FillFramebufferSpan(y, r.left, r.right, colour);
-            continue;
+            if (y >= e.top && y < e.bottom) taken.emplace_back(e.left, e.right);
+        std::sort(taken.begin(), taken.end());
+        int x = r.left;
+        for (auto [left, right] : taken) {
+            if (left > x) FillFramebufferSpan(y, x, std::min(left, r.right), colour);
+            x = std::max(x, right);
+            if (x >= r.right) break;
         }
-        for (int x = r.left; x < r.right; ++x)
-            if (Visible(near, x, y)) screen.SetPixel(x, y, colour);
+        if (x < r.right) FillFramebufferSpan(y, x, r.right, colour);
     }
     if (r.right > r.left && r.bottom > r.top) ScreenTouched();
 }

@@ -31,8 +31,13 @@ std::string ToUtf8(std::string_view text, Charset charset) {
     const char32_t* table = TableOf(charset);
     std::string out;
     out.reserve(text.size());
-    for (char ch : text)
-        AppendUtf8(out, table[static_cast<unsigned char>(ch)]);
+    for (char ch : text) {
+        const char32_t c = table[static_cast<unsigned char>(ch)];
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
+        else
+            AppendUtf8(out, c);
+    }
     return out;
 }
 
