@@ -2,7 +2,14 @@
 //
 // Callers rely on: a handle above 32 for success and 2 (file not found) otherwise; an export by
 // name, or null; the module loaded once per program however often it is loaded, and unloaded
-// by the FreeLibrary that balances the last LoadLibrary.
+// by the FreeLibrary that balances the last LoadLibrary (its handle is gone, and a later load
+// finds the module as it is when first loaded).
+//
+// A host library, once mapped, stays mapped until the program ends, so that a program that
+// loads and frees the module for every file (the installer does) does not map it anew each
+// time: a load after the module was unloaded gives the library back the state it has when
+// mapped afresh, through its reset entry. A library that was in the program already (linked
+// with it) is never unloaded by FreeLibrary and keeps its state, as before.
 //
 // Where the host bends the Windows behaviour: a Windows module file cannot run here, and the
 // virtual PC never runs code read from a diskette. Instead a module whose file exists under the
@@ -37,10 +44,20 @@ namespace {
 struct BuiltInModule {
     const char* dosName;     // file name of the Windows module, in capitals
     const char* hostLibrary; // the host library that provides it
+    // The entry that, called with a null argument, gives the library back the state it has when
+    // mapped afresh: MOPAK2's only state is the host string factory, which it starts without.
+    const char* resetEntry;
 };
 
 constexpr BuiltInModule kBuiltInModules[] = {
-    {"MOPAK2.DLL", "libmopak2.so"},
+    {"MOPAK2.DLL", "libmopak2.so", "MOPAK2_SetHostStringFactory"},
+};
+
+// A host library as mapped for a built-in module, for the rest of the program.
+struct MappedLibrary {
+    void* library = nullptr;
+    bool resident = false; // in the program before it was loaded as a module
+    bool used = false;     // loaded as a module since it was mapped (its state may have changed)
 };
 
 struct LoadedModule {
@@ -53,6 +70,7 @@ struct LoadedModule {
 struct ModuleTable {
     std::mutex lock;
     std::map<win::HINSTANCE, LoadedModule> modules;
+    std::map<const BuiltInModule*, MappedLibrary> mapped;
     win::HINSTANCE nextHandle = 0x100; // well above the error codes 0 to 32
 };
 
@@ -97,7 +115,8 @@ std::vector<std::string> SearchFolders() {
     return folders;
 }
 
-void* OpenHostLibrary(const BuiltInModule& module) {
+// Maps the host library; *resident tells whether it was in the program already.
+void* OpenHostLibrary(const BuiltInModule& module, bool* resident) {
     std::string tried;
     for (const std::string& folder : SearchFolders()) {
         std::string path = folder + "/" + module.hostLibrary;
@@ -105,6 +124,11 @@ void* OpenHostLibrary(const BuiltInModule& module) {
             tried += " " + path;
             continue;
         }
+        if (void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+            *resident = true;
+            return library;
+        }
+        *resident = false;
         if (void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
         const char* cause = ::dlerror();
         std::fprintf(stderr, "virtual PC: cannot load %s for %s: %s\n", path.c_str(),
@@ -168,10 +192,25 @@ HINSTANCE LoadLibrary(const char* path) {
             return handle;
         }
     }
-    void* library = OpenHostLibrary(*builtIn);
-    if (library == nullptr) return kFileNotFound;
+    MappedLibrary& mapped = table.mapped[builtIn];
+    if (mapped.library == nullptr) {
+        mapped.library = OpenHostLibrary(*builtIn, &mapped.resident);
+        if (mapped.library == nullptr) return kFileNotFound;
+    } else if (mapped.used && !mapped.resident) {
+        // Unloaded since it was last used: as if mapped afresh.
+        // The entry's own type: MOPAK2_SetHostStringFactory(HostStringFactory), where a
+        // factory is std::uint32_t (*)(const char*, std::uint16_t) on this host.
+        using Factory = std::uint32_t (*)(const char*, std::uint16_t);
+        using Reset = Factory (*)(Factory);
+        void* entry = ::dlsym(mapped.library, builtIn->resetEntry);
+        Reset reset = nullptr;
+        static_assert(sizeof reset == sizeof entry);
+        std::memcpy(&reset, &entry, sizeof reset);
+        if (reset != nullptr) reset(nullptr);
+    }
+    mapped.used = true;
     HINSTANCE handle = table.nextHandle++;
-    table.modules[handle] = LoadedModule{library, path, builtIn, 1};
+    table.modules[handle] = LoadedModule{mapped.library, path, builtIn, 1};
     return handle;
 }
 
@@ -197,7 +236,7 @@ void FreeLibrary(HINSTANCE module) {
     auto it = table.modules.find(module);
     if (it == table.modules.end()) return;
     if (--it->second.references > 0) return;
-    ::dlclose(it->second.library);
+    // The host library stays mapped (see the top of this file).
     table.modules.erase(it);
 }
 

@@ -60,6 +60,35 @@ TEST_F(ModulesTest, ModuleStaysLoadedUntilTheLastFree) {
     EXPECT_EQ(win::GetProcAddress(first, "LZH"), nullptr);
 }
 
+// The module's state (MOPAK2 keeps the host string factory it was given) lasts while it is
+// loaded, and a load after the last free finds the module as first loaded.
+std::uint32_t MakeNoString(const char*, std::uint16_t) {
+    return 0;
+}
+using Factory = std::uint32_t (*)(const char*, std::uint16_t);
+using SetFactory = Factory (*)(Factory);
+
+SetFactory SetFactoryOf(win::HINSTANCE module) {
+    return reinterpret_cast<SetFactory>(win::GetProcAddress(module, "MOPAK2_SetHostStringFactory"));
+}
+
+TEST_F(ModulesTest, AModuleLoadedAgainAfterItsLastFreeStartsAfresh) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        win::HINSTANCE module = win::LoadLibrary(kLibrary);
+        ASSERT_GT(module, 32u);
+        SetFactory set = SetFactoryOf(module);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set(&MakeNoString), nullptr) << "a fresh module has no factory";
+        win::HINSTANCE again = win::LoadLibrary(kLibrary);
+        EXPECT_EQ(SetFactoryOf(again)(&MakeNoString), &MakeNoString)
+            << "loaded once more while loaded: the same module, its state kept";
+        win::FreeLibrary(again);
+        win::FreeLibrary(module);
+        EXPECT_EQ(win::GetProcAddress(module, "LZH"), nullptr) << "freed: the handle is gone";
+    }
+}
+
 TEST_F(ModulesTest, ExportsAreFoundByNameOnly) {
     win::HINSTANCE module = win::LoadLibrary(kLibrary);
     ASSERT_GT(module, 32u);
