@@ -19,7 +19,15 @@ constexpr int MIN_MATCH = 3;      // shortest match coded as a match
 constexpr int SYMBOL_COUNT = 314; // 0-255 literal bytes, 256-313 match lengths 3-60
 constexpr int NODE_COUNT = 627;   // nodes of the Huffman tree (2 * 314 - 1)
 constexpr int ROOT_NODE = 626;
-constexpr std::uint16_t WEIGHT_LIMIT = 0x8000;          // root weight that forces a rebuild
+constexpr std::uint16_t WEIGHT_LIMIT = 0x8000; // root weight that forces a rebuild
+// Behind the tree's weights: sentinels, and the spare counts of a code table's short paths.
+constexpr int WEIGHT_PADDING = 16;
+// The code table reads the first TABLE_BITS branches of a code at once.
+constexpr int TABLE_BITS = 6;
+constexpr int TABLE_SIZE = 1 << TABLE_BITS;
+// A path of the code table shorter than TABLE_BITS goes on through these nodes, SPARE_NODE + i at
+// depth i + 1: places in the weights' padding whose counts mean nothing.
+constexpr int SPARE_NODE = NODE_COUNT + 1;
 constexpr std::int32_t IO_BUFFER_SIZE = 10240;          // each of the two file buffers
 constexpr int START_POSITION = WINDOW_SIZE - LOOKAHEAD; // 4036: window position of byte 0
 constexpr std::uint8_t FILL_BYTE = 0x20;                // initial content of positions 0 to 4035
@@ -80,10 +88,18 @@ struct CodecState {
 
     // The adaptive Huffman tree. child[n] of an internal node is its first child (the second is
     // child[n] + 1); of a leaf it is NODE_COUNT + symbol. parent[NODE_COUNT + s] is the node
-    // holding the leaf of symbol s. weight[NODE_COUNT] is a sentinel above every real weight.
-    std::uint16_t weight[NODE_COUNT + 1];
+    // holding the leaf of symbol s. weight[NODE_COUNT] and the entries behind it are sentinels
+    // above every real weight: the search for the end of a run of equal weights reads 8 at a time.
+    std::uint16_t weight[NODE_COUNT + WEIGHT_PADDING];
     std::uint16_t child[NODE_COUNT];
     std::uint16_t parent[NODE_COUNT + SYMBOL_COUNT];
+    // The decoder's code table, kept current with the tree while codeTableKept: by the next
+    // TABLE_BITS bits b of a code, codeTable[b] holds the node those bits reach (a leaf's node,
+    // or a node at depth TABLE_BITS) plus its depth times 1024, and codePath[b] the nodes from
+    // the root's child down to it, then spare nodes.
+    bool codeTableKept;
+    std::uint16_t codeTable[TABLE_SIZE];
+    std::uint16_t codePath[TABLE_SIZE][TABLE_BITS];
 
     // The encoder's match trees and the result of the last search.
     // treeLink[p][LOWER]: the subtree of strings that sort below p's string; treeLink[p][HIGHER]:

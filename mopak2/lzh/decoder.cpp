@@ -48,6 +48,7 @@ void ExpandStream() {
     if (codec.CodecStatus != LZH_OK || unpackedSize == 0) return;
 
     ResetModel();
+    KeepCodeTable();
     // The window at the start of a run, oldest position first: 4036 to 4095 hold 0 (as the
     // library leaves them), 0 to 4035 spaces.
     std::uint8_t* const line = codec.history;

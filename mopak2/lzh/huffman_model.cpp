@@ -5,7 +5,11 @@
 // children and node 626 is the root. All weights are 16-bit unsigned.
 #include "mopak2/lzh/huffman_model.h"
 
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mopak2/lzh/bit_io.h"
 #include "mopak2/lzh/codec_state.h"
@@ -19,6 +23,46 @@ constexpr std::uint16_t kSentinelWeight = 0xFFFF;
 void SetParentOf(std::uint16_t c, std::uint16_t node) {
     codec.parent[c] = node;
     if (c < NODE_COUNT) codec.parent[c + 1] = node;
+}
+
+// The entries of the code table that begin with the code of node x, at depth (1 to TABLE_BITS):
+// each path from x's own place in it down, and the node it reaches.
+void FillTable(unsigned x, unsigned depth, unsigned code) {
+    unsigned first = code << (TABLE_BITS - depth);
+    unsigned last = first + (1u << (TABLE_BITS - depth));
+    for (unsigned b = first; b < last; ++b) {
+        std::uint16_t* const path = codec.codePath[b];
+        unsigned n = x;
+        unsigned d = depth;
+        path[d - 1] = static_cast<std::uint16_t>(n);
+        for (; d < TABLE_BITS && codec.child[n] < NODE_COUNT; ++d) {
+            n = codec.child[n] + (b >> (TABLE_BITS - 1 - d) & 1u);
+            path[d] = static_cast<std::uint16_t>(n);
+        }
+        codec.codeTable[b] = static_cast<std::uint16_t>(n | d << 10);
+        for (unsigned i = d; i < TABLE_BITS; ++i)
+            path[i] = static_cast<std::uint16_t>(SPARE_NODE + i);
+    }
+}
+
+// After an exchange that moved a subtree to node x: the entries below x, when x is no deeper
+// than TABLE_BITS. Its depth and code come from the parent links (a node's branch bit is the
+// lowest bit of its index, since sibling pairs begin at even nodes).
+void RefreshTableBelow(unsigned x) {
+    unsigned code = 0;
+    unsigned depth = 0;
+    for (unsigned n = x; n != ROOT_NODE; n = codec.parent[n]) {
+        if (depth == TABLE_BITS) return;
+        code |= (n & 1u) << depth;
+        ++depth;
+    }
+    FillTable(x, depth, code);
+}
+
+void BuildTable() {
+    unsigned c = codec.child[ROOT_NODE];
+    FillTable(c, 1, 0);
+    FillTable(c + 1, 1, 1);
 }
 
 } // namespace
@@ -37,8 +81,10 @@ void ResetModel() {
         codec.parent[i] = codec.parent[i + 1] = static_cast<std::uint16_t>(j);
         i += 2;
     }
-    codec.weight[NODE_COUNT] = kSentinelWeight;
+    for (int n = NODE_COUNT; n < NODE_COUNT + WEIGHT_PADDING; ++n)
+        codec.weight[n] = kSentinelWeight;
     codec.parent[ROOT_NODE] = 0;
+    codec.codeTableKept = false;
 }
 
 void RebuildModel() {
@@ -72,18 +118,47 @@ void RebuildModel() {
     // The parent links follow from the child links; the root's stays 0.
     for (i = 0; i < NODE_COUNT; ++i)
         SetParentOf(codec.child[i], static_cast<std::uint16_t>(i));
+    if (codec.codeTableKept) BuildTable();
+}
+
+void KeepCodeTable() {
+    if (codec.CodecStatus != LZH_OK) return;
+    BuildTable();
+    codec.codeTableKept = true;
 }
 
 namespace {
 
+// The last node of the run of weight w - 1 that node k + 1 begins: the nodes behind k + 1 weigh
+// w - 1 or more, so the run ends before the first of them that weighs anything else. The
+// sentinel ends the search at the root at the latest; the sentinels behind it let the search
+// compare 8 weights at a time.
+unsigned EndOfRun(unsigned k, unsigned w) {
+    const std::uint16_t* const weight = codec.weight;
+    unsigned m = k + 2;
+#if defined(__SSE2__)
+    const __m128i run = _mm_set1_epi16(static_cast<short>(w - 1));
+    for (;;) {
+        __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + m));
+        // Two mask bits per weight; the lowest clear one marks the first other weight.
+        auto other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi16(eight, run)));
+        if ((other & 0xFFFF) != 0)
+            return m + static_cast<unsigned>(std::countr_zero(other)) / 2 - 1;
+        m += 8;
+    }
+#else
+    while (weight[m] < w)
+        ++m;
+    return m - 1;
+#endif
+}
+
 // Node k has just grown to weight w, above the node after it: exchanges it with the last node
 // of the run of weight w - 1 behind it, l, and gives l. The whole subtrees move; the sibling
-// pairs stay where they are. The sentinel ends the search at the root at the latest.
+// pairs stay where they are.
 unsigned Exchange(unsigned k, unsigned w) {
     std::uint16_t* const weight = codec.weight;
-    unsigned l = k + 1;
-    while (weight[l + 1] < w)
-        ++l;
+    unsigned l = EndOfRun(k, w);
     weight[k] = weight[l];
     weight[l] = static_cast<std::uint16_t>(w);
     std::uint16_t a = codec.child[k];
@@ -92,6 +167,13 @@ unsigned Exchange(unsigned k, unsigned w) {
     SetParentOf(b, static_cast<std::uint16_t>(k));
     codec.child[l] = a;
     codec.child[k] = b;
+    // The code table holds nodes, not symbols: an exchange of two leaves leaves it as it is.
+    // Else it changes below each of the two nodes alone: neither lies below the other (a node
+    // weighs more than any node below it).
+    if (codec.codeTableKept && (a < NODE_COUNT || b < NODE_COUNT)) [[unlikely]] {
+        RefreshTableBelow(k);
+        RefreshTableBelow(l);
+    }
     return l;
 }
 
@@ -144,6 +226,54 @@ inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
 }
 
 } // namespace
+
+void CountPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties) {
+    std::uint16_t* const weight = codec.weight;
+    // The walk's additions are what the count does first at each node; a node that weighed as
+    // much as the node after it then moves. As long as the count goes on along the path, the
+    // nodes above keep the walk's additions; where it leaves the path, they are taken back.
+    do {
+        int j = std::countr_zero(ties);
+        unsigned k = path[j];
+        unsigned up = codec.parent[Exchange(k, weight[k])];
+        unsigned next = j + 1 < depth ? path[j + 1] : ROOT_NODE;
+        if (up != next) {
+            for (int i = j + 1; i < depth; ++i)
+                --weight[path[i]];
+            CountUpFrom(up);
+            return;
+        }
+        ties &= ties - 1;
+    } while (ties != 0);
+    ++weight[ROOT_NODE];
+}
+
+void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t ties) {
+    std::uint16_t* const weight = codec.weight;
+    do {
+        int i = depth - 1 - std::countr_zero(ties);
+        unsigned k = path[i];
+        unsigned up = codec.parent[Exchange(k, weight[k])];
+        unsigned next = i > 0 ? path[i - 1] : ROOT_NODE;
+        if (up != next) {
+            for (int j = 0; j < i; ++j)
+                --weight[path[j]];
+            CountUpFrom(up);
+            return;
+        }
+        ties &= ties - 1;
+    } while (ties != 0);
+    ++weight[ROOT_NODE];
+}
+
+void CountSymbolAfterWalk(int symbol, std::uint16_t* path, int depth, int n) {
+    // The walk counted the n nodes from the root's child down: the last n of the path.
+    std::uint16_t* const weight = codec.weight;
+    int from = (depth < MAX_PATH ? depth : MAX_PATH) - n;
+    for (int j = from; j < from + n; ++j)
+        --weight[path[j]];
+    CountSymbolOnPath(symbol, path, depth);
+}
 
 void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth) {
     if (codec.CodecStatus != LZH_OK) return;

@@ -2,6 +2,7 @@
 // step by the encoder and the decoder.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "mopak2/lzh/bit_io.h"
@@ -11,6 +12,9 @@ namespace lzh {
 
 // Builds the initial tree: every symbol weighs 1, leaves at nodes 0 to 313 in symbol order.
 void ResetModel();
+// Builds the decoder's code table and keeps it current with the tree from now on, until the
+// next ResetModel.
+void KeepCodeTable();
 // Counts one occurrence of symbol and restores the order of the weights; rebuilds the tree
 // first when the root's weight has reached WEIGHT_LIMIT.
 void CountSymbol(int symbol);
@@ -20,6 +24,17 @@ constexpr int MAX_PATH = 64;
 // CountSymbol for a symbol whose leaf the caller has just reached: path holds the nodes from the
 // leaf's node up to the root's child, depth of them.
 void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth);
+// The count of a symbol whose walk down the path has already added 1 to each node of it, from
+// path[0] (the leaf's node) up to the root's child, depth of them (at most 32): bit j of ties
+// tells that path[j] weighed as much as the node after it (its count moves it), and at least
+// one is set. The root weighs less than WEIGHT_LIMIT.
+void CountPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties);
+// CountPathFromTie for a path of the code table, which runs the other way, from the root's
+// child down to the leaf's node: bit j of ties is about path[depth - 1 - j].
+void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t ties);
+// Takes back the additions of a walk down to the n nodes of path (the leaf's node first) and
+// counts symbol as CountSymbolOnPath does.
+void CountSymbolAfterWalk(int symbol, std::uint16_t* path, int depth, int n);
 // Halves every leaf's weight (odd weights upwards) and builds the tree again.
 void RebuildModel();
 // Writes the code of symbol (the branches from the root to its leaf), then counts it.
@@ -28,39 +43,90 @@ void EncodeSymbol(int symbol);
 int DecodeSymbol();
 // The same with a reader that the caller holds: the decoder's loop, into which it is inlined so
 // that the reader stays in registers.
-inline int DecodeSymbol(BitReader& in) {
+[[gnu::always_inline]] inline int DecodeSymbol(BitReader& in) {
     if (codec.CodecStatus != LZH_OK) return 0;
-    // One bit per branch from the root down. The nodes passed are kept for the count, from the
-    // leaf up. While the reader holds enough bits, the walk takes them from a copy in a register;
-    // the rest of a longer code, and codes near the end of a block, go one read at a time.
+    // The walk down the tree also counts each node it passes, which is the whole count unless a
+    // node weighs as much as the node after it (its count moves it). The walk notes those nodes
+    // in ties, one bit per node, the leaf's node lowest. A node whose neighbour is on the path
+    // (its parent) weighs less than it before and after the neighbour's count, so the bits do
+    // not depend on the order of the counts.
     constexpr int kFastBits = 32;
     const std::uint16_t* const child = codec.child;
+    std::uint16_t* const weight = codec.weight;
     std::uint16_t path[MAX_PATH];
-    int depth = 0;
-    unsigned node = ROOT_NODE;
+    std::uint16_t* top = path + MAX_PATH; // the path grows down from here, so it ends leaf first
+    std::uint32_t ties = 0;
     unsigned c = child[ROOT_NODE];
     // Loading ahead has no effect of its own, so it waits until the bits held run short.
     if (!in.Holds(kFastBits)) in.LoadAhead();
     if (in.Holds(kFastBits)) {
         std::uint64_t bits = in.Peek(64);
-        while (c < NODE_COUNT && depth < kFastBits) {
-            node = c + static_cast<unsigned>(bits >> 63);
+        if (codec.codeTableKept && weight[ROOT_NODE] != WEIGHT_LIMIT) [[likely]] {
+            // The first TABLE_BITS branches at once. The count goes along the whole table path,
+            // whose spare nodes take the additions beyond a short code's leaf, so that it needs
+            // no branch on the code's length.
+            auto first = static_cast<unsigned>(bits >> (64 - TABLE_BITS));
+            unsigned entry = codec.codeTable[first];
+            unsigned reached = child[entry & 0x3FF];
+            const std::uint16_t* const tablePath = codec.codePath[first];
+#pragma GCC unroll 8
+            for (int i = 0; i < TABLE_BITS; ++i) {
+                unsigned node = tablePath[i];
+                unsigned w = weight[node];
+                weight[node] = static_cast<std::uint16_t>(w + 1);
+                ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
+            }
+            if (reached >= NODE_COUNT) [[likely]] {
+                auto length = static_cast<int>(entry >> 10);
+                in.Skip(length);
+                ties >>= TABLE_BITS - length;
+                if (ties == 0) [[likely]] {
+                    ++weight[ROOT_NODE];
+                } else {
+                    CountTablePathFromTie(tablePath, length, ties);
+                }
+                return static_cast<int>(reached) - NODE_COUNT;
+            }
+            // A longer code goes on below the table's node by single branches.
+            for (int i = 0; i < TABLE_BITS; ++i)
+                *--top = tablePath[i];
+            bits <<= TABLE_BITS;
+            c = reached;
+        }
+        std::uint16_t* const end = path + MAX_PATH - kFastBits;
+        while (c < NODE_COUNT && top != end) {
+            unsigned node = c + static_cast<unsigned>(bits >> 63);
             bits <<= 1;
-            path[MAX_PATH - 1 - depth] = static_cast<std::uint16_t>(node);
+            *--top = static_cast<std::uint16_t>(node);
+            unsigned w = weight[node];
+            weight[node] = static_cast<std::uint16_t>(w + 1);
+            ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
+            c = child[node];
+        }
+        in.Skip(static_cast<int>(path + MAX_PATH - top));
+    }
+    if (c < NODE_COUNT || weight[ROOT_NODE] == WEIGHT_LIMIT) [[unlikely]] {
+        // The rest of a long code, one read at a time, or a rebuild before the count.
+        int counted = static_cast<int>(path + MAX_PATH - top);
+        int depth = counted;
+        while (c < NODE_COUNT) {
+            unsigned node = c + in.Bit();
+            if (depth < MAX_PATH) path[MAX_PATH - 1 - depth] = static_cast<std::uint16_t>(node);
             ++depth;
             c = child[node];
         }
-        in.Skip(depth);
+        int symbol = static_cast<int>(c) - NODE_COUNT;
+        if (codec.CodecStatus != LZH_OK) return symbol;
+        std::uint16_t* leafFirst = depth <= MAX_PATH ? path + MAX_PATH - depth : path;
+        CountSymbolAfterWalk(symbol, leafFirst, depth, counted);
+        return symbol;
     }
-    while (c < NODE_COUNT) {
-        node = c + in.Bit();
-        if (depth < MAX_PATH) path[MAX_PATH - 1 - depth] = static_cast<std::uint16_t>(node);
-        ++depth;
-        c = child[node];
+    if (ties == 0) [[likely]] {
+        ++weight[ROOT_NODE];
+    } else {
+        CountPathFromTie(top, static_cast<int>(path + MAX_PATH - top), ties);
     }
-    int symbol = static_cast<int>(c) - NODE_COUNT;
-    CountSymbolOnPath(symbol, depth <= MAX_PATH ? path + MAX_PATH - depth : path, depth);
-    return symbol;
+    return static_cast<int>(c) - NODE_COUNT;
 }
 
 } // namespace lzh

@@ -81,6 +81,51 @@ TEST_F(HuffmanModel, CountingKeepsTheInvariantsThroughRebuilds) {
     EXPECT_LE(codec.weight[lzh::ROOT_NODE], 0x8000);
 }
 
+// Checks the decoder's code table against walks down the tree; gives a description of the first
+// entry that differs.
+std::string WrongTableEntry() {
+    for (int b = 0; b < lzh::TABLE_SIZE; ++b) {
+        int node = lzh::ROOT_NODE;
+        int depth = 0;
+        do {
+            node = codec.child[node] + ((b >> (lzh::TABLE_BITS - 1 - depth)) & 1);
+            if (codec.codePath[b][depth] != node)
+                return "path of entry " + std::to_string(b) + " at depth " + std::to_string(depth);
+            ++depth;
+        } while (depth < lzh::TABLE_BITS && codec.child[node] < lzh::NODE_COUNT);
+        if (codec.codeTable[b] != (node | depth << 10)) return "entry " + std::to_string(b);
+        for (int i = depth; i < lzh::TABLE_BITS; ++i)
+            if (codec.codePath[b][i] != lzh::SPARE_NODE + i)
+                return "spare node of entry " + std::to_string(b) + " at " + std::to_string(i);
+    }
+    return "";
+}
+
+TEST_F(HuffmanModel, TheCodeTableFollowsTheTreeThroughExchangesAndRebuilds) {
+    lzh::KeepCodeTable();
+    ASSERT_EQ(WrongTableEntry(), "");
+    // The favourite symbols change now and then, so that whole subtrees near the root move.
+    std::mt19937 random(11);
+    std::geometric_distribution<int> skewed(0.1);
+    int rebuilds = 0;
+    for (int n = 0; n < 150000; ++n) {
+        int favourites = (n / 20000) * 37;
+        int symbol =
+            n % 4 == 0 ? static_cast<int>(random() % 314) : (favourites + skewed(random)) % 314;
+        if (codec.weight[lzh::ROOT_NODE] == lzh::WEIGHT_LIMIT) ++rebuilds;
+        lzh::CountSymbol(symbol);
+        if (n % 499 == 0) {
+            ASSERT_EQ(WrongTableEntry(), "") << "after count " << n;
+        }
+    }
+    EXPECT_EQ(WrongTableEntry(), "");
+    EXPECT_EQ(BrokenInvariant(), "");
+    EXPECT_GE(rebuilds, 3);
+    // A new run forgets the table until the decoder asks for it again.
+    lzh::ResetModel();
+    EXPECT_FALSE(codec.codeTableKept);
+}
+
 TEST_F(HuffmanModel, RebuildsAtThe32455thCountHalvingWeightsUpwards) {
     // Symbols 1, 2 and 3 weigh 2, 3 and 4; symbol 0 stays 1; symbol 4 takes the other counts.
     int counts = 0;
