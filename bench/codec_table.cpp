@@ -3,7 +3,11 @@
 // with their ratios, and memcpy as the ceiling; then the library's time per megabyte from
 // 100 KB to 100 MB, and the inputs that are hardest for its match search and its model update.
 //
-//   codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only]
+//   codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only | --pack-only]
+//
+// --lzh-only measures the library and the reference on the corpus; --pack-only measures packing
+// alone, the library, the reference and gzip -9 in turn on each corpus file, then the library
+// on the hard inputs.
 //
 // Prints Markdown tables on standard output and writes one line per codec (ratio and mean
 // speeds over the corpus) to CSV_FILE for the chart. MB is 10^6 bytes. Each figure is the median
@@ -34,7 +38,8 @@ namespace fs = std::filesystem;
 using bench::Bytes;
 
 bool quick = false;
-bool lzhOnly = false; // --lzh-only: the library and the reference on the corpus, nothing else
+bool lzhOnly = false;  // --lzh-only: the library and the reference on the corpus, nothing else
+bool packOnly = false; // --pack-only: packing by the library, the reference and gzip -9
 
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -435,18 +440,69 @@ void HardInputsTable(const std::vector<FileFigures>& corpus, const fs::path& wor
     }
 }
 
+// Packing alone: the library, the reference and gzip -9 take turns on each corpus file, then
+// the library packs the hard inputs; the speed-ups per file, their geometric means, and each
+// hard input's time per byte over the corpus mean of the library.
+void PackTable(const std::vector<fs::path>& files, const fs::path& work) {
+    const bench::OtherCodec* zlib9 = nullptr;
+    for (const bench::OtherCodec& codec : bench::OtherCodecs())
+        if (codec.name == "gzip -9") zlib9 = &codec;
+    Require(zlib9 != nullptr, "no gzip -9");
+    fs::path libPacked = work / "lib.pk";
+    fs::path refPacked = work / "ref.pk";
+    std::vector<double> libSpeed;
+    std::vector<double> overReference;
+    std::vector<double> overZlib9;
+    std::printf("| File | Library (MB/s) | Reference (MB/s) | gzip -9 (MB/s) | Library over "
+                "reference | Library over gzip -9 |\n|---|---:|---:|---:|---:|---:|\n");
+    for (const fs::path& file : files) {
+        Bytes data = ReadFile(file);
+        RunExport(::LZH, file, libPacked, "E");
+        RunExport(lzh_reference::LZH, file, refPacked, "E");
+        Require(ReadFile(libPacked) == ReadFile(refPacked),
+                "library and reference differ on " + file.string());
+        Bytes scratch;
+        std::vector<double> t =
+            MedianSeconds({[&] { RunExport(::LZH, file, libPacked, "E"); },
+                           [&] { RunExport(lzh_reference::LZH, file, refPacked, "E"); },
+                           [&] { zlib9->pack(data, scratch, zlib9->level); }},
+                          data.size());
+        libSpeed.push_back(MBps(data.size(), t[0]));
+        overReference.push_back(t[1] / t[0]);
+        overZlib9.push_back(t[2] / t[0]);
+        std::printf("| %s | %.1f | %.1f | %.1f | %.2f | %.2f |\n", file.filename().string().c_str(),
+                    MBps(data.size(), t[0]), MBps(data.size(), t[1]), MBps(data.size(), t[2]),
+                    t[1] / t[0], t[2] / t[0]);
+        std::fflush(stdout);
+    }
+    double mean = GeometricMean(libSpeed);
+    std::printf("| geometric mean | %.1f | | | %.2f | %.2f |\n", mean, GeometricMean(overReference),
+                GeometricMean(overZlib9));
+    std::printf("\n| Input (1 MB) | Pack (MB/s) | Corpus mean over pack |\n|---|---:|---:|\n");
+    for (const HardInput& input : HardInputs(1'000'000)) {
+        fs::path source = work / "input.dat";
+        WriteFile(source, input.bytes);
+        double seconds = MedianSeconds({[&] { RunExport(::LZH, source, libPacked, "E"); }},
+                                       input.bytes.size())[0];
+        double speed = MBps(input.bytes.size(), seconds);
+        std::printf("| %s | %.2f | %.2f |\n", input.name.c_str(), speed, mean / speed);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(
-            stderr,
-            "usage: codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only]\n");
+            stderr, "usage: codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only | "
+                    "--pack-only]\n");
         return 2;
     }
     for (int i = 4; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         lzhOnly = lzhOnly || std::strcmp(argv[i], "--lzh-only") == 0;
+        packOnly = packOnly || std::strcmp(argv[i], "--pack-only") == 0;
     }
     std::vector<fs::path> files;
     std::error_code error;
@@ -459,6 +515,10 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     fs::path work = argv[2];
     fs::create_directories(work);
+    if (packOnly) {
+        PackTable(files, work);
+        return 0;
+    }
     std::vector<FileFigures> corpus = CorpusTable(files, work, argv[3]);
     if (lzhOnly) return 0;
     ScalingTable(files, work);

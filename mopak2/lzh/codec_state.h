@@ -108,6 +108,11 @@ struct CodecState {
     // search fetches both before it knows which way it goes, and steps down without a branch.
     std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
     std::uint16_t treeParent[TREE_LINKS];
+    // Per tree, its newest node while that node is also the tree's least or greatest string,
+    // else NO_NODE; newestEndSides says which end, as 1 << LOWER and 1 << HIGHER (both while the
+    // node is alone). A string beyond that end finds its match there without the descent.
+    std::uint16_t newestEnd[256];
+    std::uint8_t newestEndSides[256];
     std::uint16_t matchLength; // 0, or 3 to 60
     std::uint16_t matchOffset; // distance - 1
 };

@@ -62,11 +62,51 @@ int SameBytes(std::uint64_t a, std::uint64_t b) {
                                                       : std::countl_zero(diff) / 8;
 }
 
+// How far the strings at r and p agree, and on which side of p's string r's string lies.
+struct Comparison {
+    unsigned length; // bytes in common from the start; LOOKAHEAD or more when all 60 agree
+    int direction;   // HIGHER when r's string is at or above p's
+};
+
+// Byte 0 is equal within a tree. Compares 8 bytes at a time from byte 1: the first two words at
+// once, choosing between them without a branch, then word by word; the last word reaches 4
+// bytes beyond the 60, and a difference there does not count.
+[[gnu::always_inline]] inline Comparison CompareStrings(const std::uint8_t* window, unsigned r,
+                                                        unsigned p) {
+    std::uint64_t a1 = Load8(window + r + 1);
+    std::uint64_t b1 = Load8(window + p + 1);
+    std::uint64_t a2 = Load8(window + r + 9);
+    std::uint64_t b2 = Load8(window + p + 9);
+    bool inFirst = a1 != b1;
+    unsigned i = inFirst ? 1 : 9;
+    std::uint64_t a = inFirst ? a1 : a2;
+    std::uint64_t b = inFirst ? b1 : b2;
+    while (a == b && i < LOOKAHEAD - 8) {
+        i += 8;
+        a = Load8(window + r + i);
+        b = Load8(window + p + i);
+    }
+    i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
+    return {i, InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER};
+}
+
+void SetMatch(unsigned length, unsigned distance) {
+    if (length < MIN_MATCH) {
+        codec.matchLength = 0;
+        codec.matchOffset = 0;
+    } else {
+        codec.matchLength = static_cast<std::uint16_t>(length);
+        codec.matchOffset = static_cast<std::uint16_t>(distance - 1);
+    }
+}
+
 } // namespace
 
 void ClearMatchTrees() {
-    for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < 256; ++c) {
         link[ANCHOR_BASE + c][HIGHER] = NO_NODE;
+        codec.newestEnd[c] = NO_NODE;
+    }
     std::fill(treeParent, treeParent + WINDOW_SIZE, NO_NODE);
 }
 
@@ -74,7 +114,26 @@ void InsertPosition(std::uint16_t r) {
     if (codec.CodecStatus != LZH_OK) return;
     const std::uint8_t* const window = codec.window;
     link[r][LOWER] = link[r][HIGHER] = NO_NODE;
-    unsigned p = ANCHOR_BASE + window[r];
+    const unsigned tree = window[r];
+    // When the tree's newest node holds its least or greatest string and r lies beyond it, the
+    // descent would run along that edge of the tree to the newest node and put r below it. Every
+    // node on the way lies on the same side of r as the newest node and agrees with r at most as
+    // far as the newest node does (strings between two others share their common beginning),
+    // and the newest node is the nearest: it is the match, and the nodes on the way need not be
+    // visited. This turns inputs whose strings arrive in increasing or decreasing order, where
+    // each tree is one long chain, from a walk of the whole chain into one comparison.
+    if (unsigned end = codec.newestEnd[tree]; end != NO_NODE) {
+        Comparison k = CompareStrings(window, r, end);
+        if (k.length < LOOKAHEAD && (codec.newestEndSides[tree] >> k.direction & 1) != 0) {
+            link[end][k.direction] = r;
+            treeParent[r] = static_cast<std::uint16_t>(end);
+            codec.newestEnd[tree] = r;
+            codec.newestEndSides[tree] = static_cast<std::uint8_t>(1 << k.direction);
+            SetMatch(k.length, (r - end) & WINDOW_MASK);
+            return;
+        }
+    }
+    unsigned p = ANCHOR_BASE + tree;
     int direction = HIGHER;
     // The best match so far as one number that orders as the rule for a better match does:
     // the length above 12 bits, below them 4096 - (r - p) mod 4096, which is larger for a
@@ -82,50 +141,38 @@ void InsertPosition(std::uint16_t r) {
     // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
     // 3 are no match and are dropped at the end; any length of 3 or more beats them.
     unsigned best = 0;
+    // The ends of the tree r reaches: 1 << LOWER while every step went lower, 1 << HIGHER while
+    // every step went higher.
+    unsigned sides = 1 << LOWER | 1 << HIGHER;
     for (unsigned next = link[p][HIGHER]; next != NO_NODE; next = link[p][direction]) {
         p = next;
-        // Byte 0 is equal within a tree. Compare 8 bytes at a time from byte 1: the first two
-        // words at once, choosing between them without a branch, then word by word; the last
-        // word reaches 4 bytes beyond the 60, and a difference there does not count.
-        std::uint64_t a1 = Load8(window + r + 1);
-        std::uint64_t b1 = Load8(window + p + 1);
-        std::uint64_t a2 = Load8(window + r + 9);
-        std::uint64_t b2 = Load8(window + p + 9);
-        bool inFirst = a1 != b1;
-        unsigned i = inFirst ? 1 : 9;
-        std::uint64_t a = inFirst ? a1 : a2;
-        std::uint64_t b = inFirst ? b1 : b2;
-        while (a == b && i < LOOKAHEAD - 8) {
-            i += 8;
-            a = Load8(window + r + i);
-            b = Load8(window + p + i);
-        }
-        i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
-        if (i >= LOOKAHEAD) {
-            // No match is longer: p's place goes to r, with p's distance.
+        Comparison k = CompareStrings(window, r, p);
+        if (k.length >= LOOKAHEAD) {
+            // No match is longer: p's place goes to r, with p's distance and p's ends.
             TakeOverNode(r, static_cast<std::uint16_t>(p));
+            if (codec.newestEnd[tree] != p)
+                codec.newestEnd[tree] = NO_NODE;
+            else
+                codec.newestEnd[tree] = r;
             codec.matchLength = LOOKAHEAD;
             codec.matchOffset = static_cast<std::uint16_t>(((r - p) & WINDOW_MASK) - 1);
             return;
         }
-        direction = InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER;
-        best = std::max(best, i << 12 | ((p - r) & WINDOW_MASK));
+        direction = k.direction;
+        sides &= static_cast<unsigned>(direction) + 1; // 1 << direction
+        best = std::max(best, k.length << 12 | ((p - r) & WINDOW_MASK));
     }
     link[p][direction] = r;
     treeParent[r] = static_cast<std::uint16_t>(p);
-    unsigned length = best >> 12;
-    if (length < MIN_MATCH) {
-        codec.matchLength = 0;
-        codec.matchOffset = 0;
-    } else {
-        codec.matchLength = static_cast<std::uint16_t>(length);
-        codec.matchOffset = static_cast<std::uint16_t>(WINDOW_MASK - (best & WINDOW_MASK));
-    }
+    codec.newestEnd[tree] = sides != 0 ? r : NO_NODE;
+    codec.newestEndSides[tree] = static_cast<std::uint8_t>(sides);
+    SetMatch(best >> 12, WINDOW_SIZE - (best & WINDOW_MASK));
 }
 
 void RemovePosition(std::uint16_t p) {
     if (codec.CodecStatus != LZH_OK) return;
     if (treeParent[p] == NO_NODE) return;
+    if (codec.newestEnd[codec.window[p]] == p) codec.newestEnd[codec.window[p]] = NO_NODE;
     std::uint16_t q;
     if (link[p][HIGHER] == NO_NODE) {
         q = link[p][LOWER];

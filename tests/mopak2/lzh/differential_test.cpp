@@ -98,6 +98,50 @@ Bytes Skewed(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+// A fixed byte and then a two-byte counter, most significant byte first: every string of a
+// tree is greater than all earlier ones, and each tree is one long chain. step -1 counts down
+// (every string less than all earlier ones); flipEvery > 0 turns the direction round after that
+// many counts; noiseEvery > 0 puts a random byte in after about that many counts.
+Bytes Counter(std::size_t size, int step, int flipEvery, int noiseEvery, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes;
+    std::uint32_t n = 0x1234;
+    for (int count = 1; bytes.size() < size; ++count) {
+        bytes.push_back('#');
+        bytes.push_back(static_cast<std::uint8_t>(n >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(n));
+        n = (n + static_cast<std::uint32_t>(step)) & 0xFFFF;
+        if (flipEvery > 0 && count % flipEvery == 0) step = -step;
+        if (noiseEvery > 0 && static_cast<int>(random() % static_cast<unsigned>(noiseEvery)) == 0)
+            bytes.push_back(static_cast<std::uint8_t>(random()));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// Runs of a byte of growing length, each closed by another byte; and 59 equal bytes then a
+// random one: long common beginnings that fall just short of the whole 60 bytes.
+Bytes GrowingRuns(std::size_t size) {
+    Bytes bytes;
+    for (std::size_t run = 1; bytes.size() < size; run = run % 59 + 1) {
+        bytes.insert(bytes.end(), run, 'a');
+        bytes.push_back('b');
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes FiftyNineOfSixty(std::size_t size, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        bytes.insert(bytes.end(), 59, 'x');
+        bytes.push_back(static_cast<std::uint8_t>(random()));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
 struct Input {
     std::string name;
     Bytes bytes;
@@ -114,6 +158,20 @@ std::vector<Input> GeneratedInputs() {
         inputs.push_back({"runs_" + n, Runs(size, seed)});
         inputs.push_back({"periods_" + n, ShortPeriods(size, seed)});
     }
+    // The hardest inputs for the match search: trees that are chains, in either order, with
+    // turns and interruptions, ending at several points of the look-ahead.
+    for (std::size_t size : {std::size_t{4097}, std::size_t{20011}, std::size_t{30000}}) {
+        auto seed = static_cast<std::uint32_t>(size);
+        std::string n = std::to_string(size);
+        inputs.push_back({"counter_up_" + n, Counter(size, 1, 0, 0, seed)});
+        inputs.push_back({"counter_down_" + n, Counter(size, -1, 0, 0, seed)});
+        inputs.push_back({"counter_turning_" + n, Counter(size, 1, 700, 0, seed)});
+        inputs.push_back({"counter_step_300_" + n, Counter(size, 300, 0, 0, seed)});
+        inputs.push_back({"counter_noisy_" + n, Counter(size, 1, 0, 150, seed)});
+        inputs.push_back({"counter_noisy_turning_" + n, Counter(size, -1, 97, 40, seed)});
+    }
+    inputs.push_back({"growing_runs_100000", GrowingRuns(100000)});
+    inputs.push_back({"59_of_60_100000", FiftyNineOfSixty(100000, 5)});
     inputs.push_back({"skewed_300000", Skewed(300000, 7)});
     inputs.push_back({"spaces_5000", Bytes(5000, 0x20)});
     inputs.push_back({"zeros_70000", Bytes(70000, 0)});
