@@ -16,6 +16,13 @@ std::uint16_t NextPosition(std::uint16_t position) {
     return static_cast<std::uint16_t>((position + 1) & WINDOW_MASK);
 }
 
+// The next source byte takes the place of window position p (and of its copy behind the ring).
+void TakeByte(std::uint16_t p) {
+    std::uint8_t byte = ReadByte();
+    codec.window[p] = byte;
+    if (p < MIRROR_SIZE) codec.window[p + WINDOW_SIZE] = byte;
+}
+
 } // namespace
 
 void CompressStream(std::int32_t size) {
@@ -38,6 +45,7 @@ void CompressStream(std::int32_t size) {
     // The spaces before the data enter the trees, so the first bytes can match them.
     for (int i = 1; i <= LOOKAHEAD; ++i)
         InsertPosition(static_cast<std::uint16_t>(START_POSITION - i));
+    ForgetNewestEnds();
     InsertPosition(current);
 
     while (lookahead != 0) {
@@ -56,12 +64,25 @@ void CompressStream(std::int32_t size) {
         while (i < last && InputLeft()) {
             ++i;
             RemovePosition(evict);
-            std::uint8_t byte = ReadByte();
-            codec.window[evict] = byte;
-            if (evict < MIRROR_SIZE) codec.window[evict + WINDOW_SIZE] = byte;
+            TakeByte(evict);
             evict = NextPosition(evict);
             current = NextPosition(current);
-            InsertPosition(current);
+            // Within a match only the last position's search counts, so two positions can go in
+            // together when their trees differ: the next oldest position is taken out and its
+            // byte replaced first, which changes nothing for the current position when it is
+            // in another tree (the new byte lies beyond the current position's 60 bytes).
+            std::uint16_t following = NextPosition(current);
+            if (i < last && codec.window[following] != codec.window[current] &&
+                codec.window[evict] != codec.window[current] && InputLeft()) {
+                ++i;
+                RemovePosition(evict);
+                TakeByte(evict);
+                evict = NextPosition(evict);
+                InsertPair(current, following);
+                current = following;
+            } else {
+                InsertPosition(current);
+            }
         }
         if (codec.CodecStatus != LZH_OK) return;
         // The source has ended: the look-ahead shrinks.

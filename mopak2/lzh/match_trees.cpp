@@ -100,73 +100,143 @@ void SetMatch(unsigned length, unsigned distance) {
     }
 }
 
-} // namespace
-
-void ClearMatchTrees() {
-    for (int c = 0; c < 256; ++c) {
-        link[ANCHOR_BASE + c][HIGHER] = NO_NODE;
-        codec.newestEnd[c] = NO_NODE;
-    }
-    std::fill(treeParent, treeParent + WINDOW_SIZE, NO_NODE);
-}
-
-void InsertPosition(std::uint16_t r) {
-    if (codec.CodecStatus != LZH_OK) return;
-    const std::uint8_t* const window = codec.window;
-    link[r][LOWER] = link[r][HIGHER] = NO_NODE;
-    const unsigned tree = window[r];
-    // When the tree's newest node holds its least or greatest string and r lies beyond it, the
-    // descent would run along that edge of the tree to the newest node and put r below it. Every
-    // node on the way lies on the same side of r as the newest node and agrees with r at most as
-    // far as the newest node does (strings between two others share their common beginning),
-    // and the newest node is the nearest: it is the match, and the nodes on the way need not be
-    // visited. This turns inputs whose strings arrive in increasing or decreasing order, where
-    // each tree is one long chain, from a walk of the whole chain into one comparison.
-    if (unsigned end = codec.newestEnd[tree]; end != NO_NODE) {
-        Comparison k = CompareStrings(window, r, end);
-        if (k.length < LOOKAHEAD && (codec.newestEndSides[tree] >> k.direction & 1) != 0) {
-            link[end][k.direction] = r;
-            treeParent[r] = static_cast<std::uint16_t>(end);
-            codec.newestEnd[tree] = r;
-            codec.newestEndSides[tree] = static_cast<std::uint8_t>(1 << k.direction);
-            SetMatch(k.length, (r - end) & WINDOW_MASK);
-            return;
+// The insertion of one position: the descent from its tree's root to the free link where it
+// goes, one node per step, so that two descents in different trees can take turns.
+// Every position but the spaces before the data goes in after all positions in the trees, so
+// that a tree's newest node is the nearest to the position that goes in.
+class Descent {
+  public:
+    // Empties r's links; when the shortcut at the tree's newest end applies, r is in its place.
+    [[gnu::always_inline]] explicit Descent(unsigned r) : r_(r), tree_(codec.window[r]) {
+        link[r][LOWER] = link[r][HIGHER] = NO_NODE;
+        p_ = ANCHOR_BASE + tree_;
+        next_ = link[p_][HIGHER];
+        // When the tree's newest node holds its least or greatest string and r lies beyond it,
+        // the descent would run along that edge of the tree to the newest node and put r below
+        // it. Every node on the way lies on the same side of r as the newest node and agrees
+        // with r at most as far as the newest node does (strings between two others share
+        // their common beginning), and the newest node is the nearest: it is the match, and the
+        // nodes on the way need not be visited. This turns inputs whose strings arrive in
+        // increasing or decreasing order, where each tree is one long chain, from a walk of the
+        // whole chain into one comparison.
+        if (unsigned end = codec.newestEnd[tree_]; end != NO_NODE) {
+            Comparison k = CompareStrings(codec.window, r, end);
+            if (k.length < LOOKAHEAD && (codec.newestEndSides[tree_] >> k.direction & 1) != 0) {
+                link[end][k.direction] = static_cast<std::uint16_t>(r);
+                treeParent[r] = static_cast<std::uint16_t>(end);
+                codec.newestEnd[tree_] = static_cast<std::uint16_t>(r);
+                codec.newestEndSides[tree_] = static_cast<std::uint8_t>(1 << k.direction);
+                length_ = k.length;
+                distance_ = (r - end) & WINDOW_MASK;
+                next_ = NO_NODE;
+                done_ = true;
+            }
         }
     }
-    unsigned p = ANCHOR_BASE + tree;
-    int direction = HIGHER;
+
+    // One node down; false once r is in its place (which the last step then puts it in).
+    [[gnu::always_inline]] bool Step() {
+        if (next_ == NO_NODE) {
+            if (!done_) Place();
+            return false;
+        }
+        p_ = next_;
+        Comparison k = CompareStrings(codec.window, r_, p_);
+        if (k.length >= LOOKAHEAD) {
+            // No match is longer: p's place goes to r, with p's distance and p's ends.
+            TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p_));
+            codec.newestEnd[tree_] = codec.newestEnd[tree_] == p_ ? r_ : NO_NODE;
+            length_ = LOOKAHEAD;
+            distance_ = (r_ - p_) & WINDOW_MASK;
+            next_ = NO_NODE;
+            done_ = true;
+            return false;
+        }
+        direction_ = k.direction;
+        sides_ &= static_cast<unsigned>(direction_) + 1; // 1 << direction
+        best_ = std::max(best_, k.length << 12 | ((p_ - r_) & WINDOW_MASK));
+        next_ = link[p_][direction_];
+        return true;
+    }
+
+    // Leaves the match found in matchLength and matchOffset.
+    [[gnu::always_inline]] void Report() const { SetMatch(length_, distance_); }
+
+  private:
+    [[gnu::always_inline]] void Place() {
+        link[p_][direction_] = static_cast<std::uint16_t>(r_);
+        treeParent[r_] = static_cast<std::uint16_t>(p_);
+        codec.newestEnd[tree_] = static_cast<std::uint16_t>(sides_ != 0 ? r_ : NO_NODE);
+        codec.newestEndSides[tree_] = static_cast<std::uint8_t>(sides_);
+        length_ = best_ >> 12;
+        distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
+        done_ = true;
+    }
+
+    unsigned r_;
+    unsigned tree_;
+    unsigned p_;
+    unsigned next_;
+    int direction_ = HIGHER;
     // The best match so far as one number that orders as the rule for a better match does:
     // the length above 12 bits, below them 4096 - (r - p) mod 4096, which is larger for a
     // nearer p. Taking the maximum then keeps the longest match and, of equal length, the
     // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
     // 3 are no match and are dropped at the end; any length of 3 or more beats them.
-    unsigned best = 0;
+    unsigned best_ = 0;
     // The ends of the tree r reaches: 1 << LOWER while every step went lower, 1 << HIGHER while
     // every step went higher.
-    unsigned sides = 1 << LOWER | 1 << HIGHER;
-    for (unsigned next = link[p][HIGHER]; next != NO_NODE; next = link[p][direction]) {
-        p = next;
-        Comparison k = CompareStrings(window, r, p);
-        if (k.length >= LOOKAHEAD) {
-            // No match is longer: p's place goes to r, with p's distance and p's ends.
-            TakeOverNode(r, static_cast<std::uint16_t>(p));
-            if (codec.newestEnd[tree] != p)
-                codec.newestEnd[tree] = NO_NODE;
-            else
-                codec.newestEnd[tree] = r;
-            codec.matchLength = LOOKAHEAD;
-            codec.matchOffset = static_cast<std::uint16_t>(((r - p) & WINDOW_MASK) - 1);
-            return;
-        }
-        direction = k.direction;
-        sides &= static_cast<unsigned>(direction) + 1; // 1 << direction
-        best = std::max(best, k.length << 12 | ((p - r) & WINDOW_MASK));
+    unsigned sides_ = 1 << LOWER | 1 << HIGHER;
+    bool done_ = false;
+    unsigned length_ = 0;
+    unsigned distance_ = 0;
+};
+
+} // namespace
+
+void ClearMatchTrees() {
+    for (int c = 0; c < 256; ++c)
+        link[ANCHOR_BASE + c][HIGHER] = NO_NODE;
+    std::fill(treeParent, treeParent + WINDOW_SIZE, NO_NODE);
+    ForgetNewestEnds();
+}
+
+void ForgetNewestEnds() {
+    std::fill(codec.newestEnd, codec.newestEnd + 256, NO_NODE);
+}
+
+void InsertPosition(std::uint16_t r) {
+    if (codec.CodecStatus != LZH_OK) return;
+    Descent d(r);
+    while (d.Step()) {
     }
-    link[p][direction] = r;
-    treeParent[r] = static_cast<std::uint16_t>(p);
-    codec.newestEnd[tree] = sides != 0 ? r : NO_NODE;
-    codec.newestEndSides[tree] = static_cast<std::uint8_t>(sides);
-    SetMatch(best >> 12, WINDOW_SIZE - (best & WINDOW_MASK));
+    d.Report();
+}
+
+void InsertPair(std::uint16_t r, std::uint16_t s) {
+    if (codec.CodecStatus != LZH_OK) return;
+    // The two descents take turns, so that the processor follows both chains of dependent
+    // loads at once; once one has ended, the other goes on alone.
+    Descent first(r);
+    Descent second(s);
+    for (;;) {
+        bool firstGoesOn = first.Step();
+        bool secondGoesOn = second.Step();
+        if (!firstGoesOn) {
+            if (secondGoesOn) {
+                while (second.Step()) {
+                }
+            }
+            break;
+        }
+        if (!secondGoesOn) {
+            while (first.Step()) {
+            }
+            break;
+        }
+    }
+    first.Report();
+    second.Report();
 }
 
 void RemovePosition(std::uint16_t p) {

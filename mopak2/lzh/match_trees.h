@@ -12,6 +12,13 @@ void ClearMatchTrees();
 // equally long ones) in matchLength and matchOffset. A position holding the same 60 bytes as r
 // leaves the tree and r takes its place.
 void InsertPosition(std::uint16_t r);
+// Inserts r and then s as InsertPosition does, leaving the match for s. r and s must begin with
+// different bytes, so that they go into different trees.
+void InsertPair(std::uint16_t r, std::uint16_t s);
+// To be called after positions were inserted in decreasing order (the spaces before the data):
+// a tree's newest node is then not the nearest one for the positions that follow, and the
+// search must not take it for that.
+void ForgetNewestEnds();
 // Takes window position p out of its tree; nothing happens when it is in none.
 void RemovePosition(std::uint16_t p);
 

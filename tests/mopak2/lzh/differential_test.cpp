@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -169,6 +170,19 @@ std::vector<Input> GeneratedInputs() {
         inputs.push_back({"counter_step_300_" + n, Counter(size, 300, 0, 0, seed)});
         inputs.push_back({"counter_noisy_" + n, Counter(size, 1, 0, 150, seed)});
         inputs.push_back({"counter_noisy_turning_" + n, Counter(size, -1, 97, 40, seed)});
+    }
+    // Spaces near the start, behind bytes below and above the space: the first strings match
+    // the spaces before the data, which enter the trees farthest first.
+    for (const char* start : {"\r\n\r\n", "", "A", "\x7f\x01"}) {
+        for (std::size_t spaces : {std::size_t{1}, std::size_t{20}, std::size_t{70}}) {
+            Bytes bytes(start, start + std::strlen(start));
+            bytes.insert(bytes.end(), spaces, 0x20);
+            Bytes text = Text(3000, static_cast<std::uint32_t>(spaces));
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            inputs.push_back({"spaces_" + std::to_string(spaces) + "_after_" +
+                                  std::to_string(std::strlen(start)),
+                              bytes});
+        }
     }
     inputs.push_back({"growing_runs_100000", GrowingRuns(100000)});
     inputs.push_back({"59_of_60_100000", FiftyNineOfSixty(100000, 5)});
