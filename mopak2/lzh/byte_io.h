@@ -32,6 +32,13 @@ inline std::uint8_t ReadByte() {
     return byte;
 }
 
+// Whether the next ReadByte only takes a byte of the buffer: it reads no block, records no
+// failure and counts no byte past the end, so that it may come earlier than its turn.
+inline bool NextReadIsQuiet() {
+    return codec.inputPos + 1 < codec.inputFill && !codec.sourceEnded &&
+           codec.CodecStatus == LZH_OK;
+}
+
 // Whether source bytes remain (false once a refill delivered nothing or failed).
 inline bool InputLeft() {
     return (codec.inputPos | codec.inputFill) > 0;

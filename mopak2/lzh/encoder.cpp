@@ -44,9 +44,12 @@ void CompressStream(std::int32_t size) {
     }
     // The spaces before the data enter the trees, so the first bytes can match them.
     for (int i = 1; i <= LOOKAHEAD; ++i)
-        InsertPosition(static_cast<std::uint16_t>(START_POSITION - i));
+        InsertPositionOnly(static_cast<std::uint16_t>(START_POSITION - i));
     ForgetNewestEnds();
     InsertPosition(current);
+    // Whether the position after current is in its tree already, with aheadMatch its match.
+    bool ahead = false;
+    Match aheadMatch{0, 0};
 
     while (lookahead != 0) {
         if (codec.matchLength > lookahead)
@@ -63,23 +66,44 @@ void CompressStream(std::int32_t size) {
         if (codec.CodecStatus != LZH_OK) return;
         while (i < last && InputLeft()) {
             ++i;
+            current = NextPosition(current);
+            if (ahead) {
+                // This position went in along with the one before.
+                ahead = false;
+                codec.matchLength = aheadMatch.length;
+                codec.matchOffset = aheadMatch.offset;
+                continue;
+            }
             RemovePosition(evict);
             TakeByte(evict);
             evict = NextPosition(evict);
-            current = NextPosition(current);
-            // Within a match only the last position's search counts, so two positions can go in
-            // together when their trees differ: the next oldest position is taken out and its
-            // byte replaced first, which changes nothing for the current position when it is
-            // in another tree (the new byte lies beyond the current position's 60 bytes).
+            // Two positions go into their trees together when their trees differ and the next
+            // oldest position lies in a third one: that position is taken out and its byte
+            // replaced first, which changes nothing for the current position (the new byte
+            // lies beyond its 60 bytes).
             std::uint16_t following = NextPosition(current);
-            if (i < last && codec.window[following] != codec.window[current] &&
-                codec.window[evict] != codec.window[current] && InputLeft()) {
+            // Only the last position of a token asks for its match: the next token codes it.
+            if (codec.window[following] == codec.window[current] ||
+                codec.window[evict] == codec.window[current]) {
+                if (i == last)
+                    InsertPosition(current);
+                else
+                    InsertPositionOnly(current);
+            } else if (i < last && InputLeft()) {
                 ++i;
                 RemovePosition(evict);
                 TakeByte(evict);
                 evict = NextPosition(evict);
-                InsertPair(current, following);
+                InsertPair(current, following, i == last);
                 current = following;
+            } else if (NextReadIsQuiet()) {
+                // The token ends here: the first position of the next one goes in now, its byte
+                // taken ahead of this token's code, which no reader or writer can tell.
+                RemovePosition(evict);
+                TakeByte(evict);
+                evict = NextPosition(evict);
+                aheadMatch = InsertBothOfPair(current, following);
+                ahead = true;
             } else {
                 InsertPosition(current);
             }
@@ -92,7 +116,11 @@ void CompressStream(std::int32_t size) {
             evict = NextPosition(evict);
             current = NextPosition(current);
             --lookahead;
-            if (lookahead != 0) InsertPosition(current);
+            if (lookahead == 0) continue;
+            if (i == last)
+                InsertPosition(current);
+            else
+                InsertPositionOnly(current);
         }
     }
     FlushBits();

@@ -102,9 +102,29 @@ void SetMatch(unsigned length, unsigned distance) {
 
 // The insertion of one position: the descent from its tree's root to the free link where it
 // goes, one node per step, so that two descents in different trees can take turns.
+// Compares from byte 17 on, for strings whose first 16 bytes after byte 0 agree; as
+// CompareStrings.
+[[gnu::noinline]] Comparison CompareBeyond16(const std::uint8_t* window, unsigned r, unsigned p) {
+    unsigned i = 17;
+    std::uint64_t a = Load8(window + r + i);
+    std::uint64_t b = Load8(window + p + i);
+    while (a == b && i < LOOKAHEAD - 8) {
+        i += 8;
+        a = Load8(window + r + i);
+        b = Load8(window + p + i);
+    }
+    i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
+    return {i, InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER};
+}
+
+// The insertion of one position: the descent from its tree's root to the free link where it
+// goes, one node per step, so that two descents in different trees can take turns. With
+// kMatch false the descent only finds r's place: most positions are inside a match, and their
+// own matches are never asked for.
+//
 // Every position but the spaces before the data goes in after all positions in the trees, so
 // that a tree's newest node is the nearest to the position that goes in.
-class Descent {
+template <bool kMatch> class Descent {
   public:
     // Empties r's links; when the shortcut at the tree's newest end applies, r is in its place.
     [[gnu::always_inline]] explicit Descent(unsigned r) : r_(r), tree_(codec.window[r]) {
@@ -141,26 +161,47 @@ class Descent {
             return false;
         }
         p_ = next_;
-        Comparison k = CompareStrings(codec.window, r_, p_);
-        if (k.length >= LOOKAHEAD) {
-            // No match is longer: p's place goes to r, with p's distance and p's ends.
-            TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p_));
-            codec.newestEnd[tree_] = codec.newestEnd[tree_] == p_ ? r_ : NO_NODE;
-            length_ = LOOKAHEAD;
-            distance_ = (r_ - p_) & WINDOW_MASK;
-            next_ = NO_NODE;
-            done_ = true;
-            return false;
+        // Byte 0 is equal within a tree. The first two words from byte 1 at once; when they
+        // differ, the first that differs gives the direction (and the length, when it counts).
+        const std::uint8_t* const window = codec.window;
+        std::uint64_t a1 = Load8(window + r_ + 1);
+        std::uint64_t b1 = Load8(window + p_ + 1);
+        std::uint64_t a2 = Load8(window + r_ + 9);
+        std::uint64_t b2 = Load8(window + p_ + 9);
+        bool inFirst = a1 != b1;
+        std::uint64_t a = inFirst ? a1 : a2;
+        std::uint64_t b = inFirst ? b1 : b2;
+        unsigned length = 0;
+        if (a != b) [[likely]] {
+            direction_ = InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER;
+            if constexpr (kMatch) length = (inFirst ? 1 : 9) + SameBytes(a, b);
+        } else {
+            Comparison k = CompareBeyond16(window, r_, p_);
+            if (k.length >= LOOKAHEAD) {
+                // No match is longer: p's place goes to r, with p's distance and p's ends.
+                TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p_));
+                codec.newestEnd[tree_] = codec.newestEnd[tree_] == p_ ? r_ : NO_NODE;
+                length_ = LOOKAHEAD;
+                distance_ = (r_ - p_) & WINDOW_MASK;
+                next_ = NO_NODE;
+                done_ = true;
+                return false;
+            }
+            length = k.length;
+            direction_ = k.direction;
         }
-        direction_ = k.direction;
         sides_ &= static_cast<unsigned>(direction_) + 1; // 1 << direction
-        best_ = std::max(best_, k.length << 12 | ((p_ - r_) & WINDOW_MASK));
+        if constexpr (kMatch) best_ = std::max(best_, length << 12 | ((p_ - r_) & WINDOW_MASK));
         next_ = link[p_][direction_];
         return true;
     }
 
     // Leaves the match found in matchLength and matchOffset.
     [[gnu::always_inline]] void Report() const { SetMatch(length_, distance_); }
+    [[gnu::always_inline]] Match Found() const {
+        if (length_ < MIN_MATCH) return {0, 0};
+        return {static_cast<std::uint16_t>(length_), static_cast<std::uint16_t>(distance_ - 1)};
+    }
 
   private:
     [[gnu::always_inline]] void Place() {
@@ -192,6 +233,29 @@ class Descent {
     unsigned distance_ = 0;
 };
 
+// The two descents take turns, so that the processor follows both chains of dependent loads at
+// once; once one has ended, the other goes on alone.
+template <bool kFirstMatch, bool kSecondMatch>
+[[gnu::always_inline]] inline void DescendTogether(Descent<kFirstMatch>& first,
+                                                   Descent<kSecondMatch>& second) {
+    for (;;) {
+        bool firstGoesOn = first.Step();
+        bool secondGoesOn = second.Step();
+        if (!firstGoesOn) {
+            if (secondGoesOn) {
+                while (second.Step()) {
+                }
+            }
+            return;
+        }
+        if (!secondGoesOn) {
+            while (first.Step()) {
+            }
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void ClearMatchTrees() {
@@ -207,36 +271,39 @@ void ForgetNewestEnds() {
 
 void InsertPosition(std::uint16_t r) {
     if (codec.CodecStatus != LZH_OK) return;
-    Descent d(r);
+    Descent<true> d(r);
     while (d.Step()) {
     }
     d.Report();
 }
 
-void InsertPair(std::uint16_t r, std::uint16_t s) {
+void InsertPositionOnly(std::uint16_t r) {
     if (codec.CodecStatus != LZH_OK) return;
-    // The two descents take turns, so that the processor follows both chains of dependent
-    // loads at once; once one has ended, the other goes on alone.
-    Descent first(r);
-    Descent second(s);
-    for (;;) {
-        bool firstGoesOn = first.Step();
-        bool secondGoesOn = second.Step();
-        if (!firstGoesOn) {
-            if (secondGoesOn) {
-                while (second.Step()) {
-                }
-            }
-            break;
-        }
-        if (!secondGoesOn) {
-            while (first.Step()) {
-            }
-            break;
-        }
+    Descent<false> d(r);
+    while (d.Step()) {
     }
+}
+
+void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS) {
+    if (codec.CodecStatus != LZH_OK) return;
+    Descent<false> first(r);
+    if (matchOfS) {
+        Descent<true> second(s);
+        DescendTogether(first, second);
+        second.Report();
+    } else {
+        Descent<false> second(s);
+        DescendTogether(first, second);
+    }
+}
+
+Match InsertBothOfPair(std::uint16_t r, std::uint16_t s) {
+    if (codec.CodecStatus != LZH_OK) return {0, 0};
+    Descent<true> first(r);
+    Descent<true> second(s);
+    DescendTogether(first, second);
     first.Report();
-    second.Report();
+    return second.Found();
 }
 
 void RemovePosition(std::uint16_t p) {

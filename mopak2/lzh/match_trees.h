@@ -12,9 +12,21 @@ void ClearMatchTrees();
 // equally long ones) in matchLength and matchOffset. A position holding the same 60 bytes as r
 // leaves the tree and r takes its place.
 void InsertPosition(std::uint16_t r);
-// Inserts r and then s as InsertPosition does, leaving the match for s. r and s must begin with
-// different bytes, so that they go into different trees.
-void InsertPair(std::uint16_t r, std::uint16_t s);
+// Puts r into its tree as InsertPosition does, but leaves matchLength and matchOffset alone:
+// for a position whose match is not asked for.
+void InsertPositionOnly(std::uint16_t r);
+// A match as InsertPosition leaves it.
+struct Match {
+    std::uint16_t length;
+    std::uint16_t offset;
+};
+// Inserts r and then s, which must begin with different bytes (so that they go into different
+// trees): InsertPositionOnly for r, and for s InsertPosition when matchOfS, else
+// InsertPositionOnly.
+void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS);
+// Inserts r and then s as InsertPair does, leaving the match for r in matchLength and
+// matchOffset and giving the match for s.
+Match InsertBothOfPair(std::uint16_t r, std::uint16_t s);
 // To be called after positions were inserted in decreasing order (the spaces before the data):
 // a tree's newest node is then not the nearest one for the positions that follow, and the
 // search must not take it for that.
