@@ -19,13 +19,10 @@ Links* const link = codec.treeLink;
 std::uint16_t* const treeParent = codec.treeParent;
 
 // The link of p's parent that points at p now points at q.
+// The link is chosen by index, not by a branch, which could not be foreseen.
 void ReplaceInParent(std::uint16_t p, std::uint16_t q) {
     std::uint16_t up = treeParent[p];
-    if (link[up][HIGHER] == p) {
-        link[up][HIGHER] = q;
-    } else {
-        link[up][LOWER] = q;
-    }
+    link[up][static_cast<int>(link[up][HIGHER] == p)] = q; // HIGHER is 1, LOWER 0
 }
 
 // r takes the place of p, which holds the same 60 bytes; p leaves the tree.
@@ -309,14 +306,16 @@ Match InsertBothOfPair(std::uint16_t r, std::uint16_t s) {
 void RemovePosition(std::uint16_t p) {
     if (codec.CodecStatus != LZH_OK) return;
     if (treeParent[p] == NO_NODE) return;
-    if (codec.newestEnd[codec.window[p]] == p) codec.newestEnd[codec.window[p]] = NO_NODE;
-    std::uint16_t q;
-    if (link[p][HIGHER] == NO_NODE) {
-        q = link[p][LOWER];
-    } else if (link[p][LOWER] == NO_NODE) {
-        q = link[p][HIGHER];
+    std::uint16_t& newest = codec.newestEnd[codec.window[p]];
+    newest = newest == p ? NO_NODE : newest;
+    const unsigned lower = link[p][LOWER];
+    const unsigned higher = link[p][HIGHER];
+    unsigned q;
+    if (((lower | higher) & NO_NODE) != 0) {
+        // At most one subtree (no node has the bit of NO_NODE): it takes p's place.
+        q = lower + higher - NO_NODE;
     } else {
-        q = link[p][LOWER];
+        q = lower;
         if (link[q][HIGHER] != NO_NODE) {
             // The greatest string below p leaves its place and takes p's lower subtree.
             do
@@ -324,14 +323,14 @@ void RemovePosition(std::uint16_t p) {
             while (link[q][HIGHER] != NO_NODE);
             link[treeParent[q]][HIGHER] = link[q][LOWER];
             treeParent[link[q][LOWER]] = treeParent[q];
-            link[q][LOWER] = link[p][LOWER];
-            treeParent[link[p][LOWER]] = q;
+            link[q][LOWER] = static_cast<std::uint16_t>(lower);
+            treeParent[lower] = static_cast<std::uint16_t>(q);
         }
-        link[q][HIGHER] = link[p][HIGHER];
-        treeParent[link[p][HIGHER]] = q;
+        link[q][HIGHER] = static_cast<std::uint16_t>(higher);
+        treeParent[higher] = static_cast<std::uint16_t>(q);
     }
     treeParent[q] = treeParent[p];
-    ReplaceInParent(p, q);
+    ReplaceInParent(p, static_cast<std::uint16_t>(q));
     treeParent[p] = NO_NODE;
 }
 
