@@ -187,7 +187,7 @@ template <bool kMatch> class Descent {
             length = k.length;
             direction_ = k.direction;
         }
-        sides_ &= static_cast<unsigned>(direction_) + 1; // 1 << direction
+        if constexpr (kMatch) sides_ &= static_cast<unsigned>(direction_) + 1; // 1 << direction
         if constexpr (kMatch) best_ = std::max(best_, length << 12 | ((p_ - r_) & WINDOW_MASK));
         next_ = link[p_][direction_];
         return true;
@@ -204,8 +204,12 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] void Place() {
         link[p_][direction_] = static_cast<std::uint16_t>(r_);
         treeParent[r_] = static_cast<std::uint16_t>(p_);
-        codec.newestEnd[tree_] = static_cast<std::uint16_t>(sides_ != 0 ? r_ : NO_NODE);
-        codec.newestEndSides[tree_] = static_cast<std::uint8_t>(sides_);
+        if constexpr (kMatch) {
+            codec.newestEnd[tree_] = static_cast<std::uint16_t>(sides_ != 0 ? r_ : NO_NODE);
+            codec.newestEndSides[tree_] = static_cast<std::uint8_t>(sides_);
+        } else {
+            codec.newestEnd[tree_] = NO_NODE;
+        }
         length_ = best_ >> 12;
         distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
         done_ = true;
