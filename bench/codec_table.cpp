@@ -378,6 +378,22 @@ std::vector<HardInput> HardInputs(std::size_t size) {
         inputs.push_back({"counter", "match search: every tree a chain", b});
     }
     {
+        // Two such counters in turn behind the same byte, one below the other: each tree holds
+        // two chains, and the new end of the lower one lies inside the tree, where the search
+        // meets the whole chain again.
+        Bytes b;
+        for (std::uint32_t n = 0; b.size() < size; ++n) {
+            for (std::uint8_t high : {0x00, 0xFF}) {
+                b.push_back('#');
+                b.push_back(high);
+                b.push_back(static_cast<std::uint8_t>(n >> 8));
+                b.push_back(static_cast<std::uint8_t>(n));
+            }
+        }
+        b.resize(size);
+        inputs.push_back({"two counters", "match search: two chains per tree", b});
+    }
+    {
         // 59 equal bytes and then one other, repeated: long common beginnings that never reach
         // the full 60 bytes at a nearer position.
         Bytes b;

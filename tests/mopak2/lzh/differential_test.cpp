@@ -184,6 +184,19 @@ std::vector<Input> GeneratedInputs() {
                               bytes});
         }
     }
+    {
+        // Two counters in turn, one always below the other: two chains in each tree.
+        Bytes bytes;
+        for (std::uint32_t n = 0; bytes.size() < 30000; ++n) {
+            for (std::uint8_t high : {0x00, 0xFF}) {
+                bytes.push_back('#');
+                bytes.push_back(high);
+                bytes.push_back(static_cast<std::uint8_t>(n >> 8));
+                bytes.push_back(static_cast<std::uint8_t>(n));
+            }
+        }
+        inputs.push_back({"two_counters_30000", bytes});
+    }
     inputs.push_back({"growing_runs_100000", GrowingRuns(100000)});
     inputs.push_back({"59_of_60_100000", FiftyNineOfSixty(100000, 5)});
     inputs.push_back({"skewed_300000", Skewed(300000, 7)});
