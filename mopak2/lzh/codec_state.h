@@ -39,9 +39,10 @@ constexpr int COMPARE_SLACK = 8;
 // The decoder keeps the produced bytes in a straight line instead of a ring: the start-of-run
 // window (positions 4036 to 4095, then 0 to 4035) and behind it the bytes of four output blocks,
 // so that a match is copied 8 bytes at a time and the line is moved back only now and then.
-// The 8 bytes of slack take what a copy of 8 at a time writes beyond a match's end.
+// The slack takes what a copy of 16 bytes, then 8 at a time, writes beyond a match's end.
+constexpr int COPY_SLACK = 16;
 constexpr int HISTORY_START = WINDOW_SIZE;
-constexpr int HISTORY_SIZE = HISTORY_START + 4 * IO_BUFFER_SIZE + LOOKAHEAD + 8;
+constexpr int HISTORY_SIZE = HISTORY_START + 4 * IO_BUFFER_SIZE + LOOKAHEAD + COPY_SLACK;
 constexpr int MATCH_SYMBOL_BASE = 253; // symbol = length + 253
 
 // The match trees of the encoder: nodes are window positions, NO_NODE an empty link, and
@@ -96,10 +97,12 @@ struct CodecState {
     // The decoder's code table, kept current with the tree while codeTableKept: by the next
     // TABLE_BITS bits b of a code, codeTable[b] holds the node those bits reach (a leaf's node,
     // or a node at depth TABLE_BITS) plus its depth times 1024, and codePath[b] the nodes from
-    // the root's child down to it, then spare nodes.
+    // the root's child down to it, then spare nodes. tablePlace[n] of a node at depth 1 to
+    // TABLE_BITS is its depth times 256 plus the bits of its code, of every other node 0.
     bool codeTableKept;
     std::uint16_t codeTable[TABLE_SIZE];
     std::uint16_t codePath[TABLE_SIZE][TABLE_BITS];
+    std::uint16_t tablePlace[NODE_COUNT + WEIGHT_PADDING];
 
     // The encoder's match trees and the result of the last search.
     // treeLink[p][LOWER]: the subtree of strings that sort below p's string; treeLink[p][HIGHER]:

@@ -22,13 +22,16 @@ namespace {
 constexpr int kHeaderSize = 4;
 
 // Copies length bytes from distance bytes back to the end of the line. A distance of 8 or more
-// lets 8 bytes move at a time (each word is read before the copy can overwrite it), writing up
-// to 7 bytes of slack beyond the end; a shorter one repeats a pattern that the copy itself
-// produces, one byte at a time.
+// lets 8 bytes move at a time (each word is read before the copy can overwrite it); the first 16
+// bytes move without a loop, since most matches are no longer, writing up to 13 bytes of slack
+// beyond the end. A shorter distance repeats a pattern that the copy itself produces, one byte
+// at a time.
 void CopyMatch(std::uint8_t* to, unsigned distance, int length) {
     const std::uint8_t* from = to - distance;
-    if (distance >= 8) {
-        for (int k = 0; k < length; k += 8)
+    if (distance >= 8) [[likely]] {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + 8, from + 8, 8);
+        for (int k = 16; k < length; k += 8)
             std::memcpy(to + k, from + k, 8);
     } else {
         for (int k = 0; k < length; ++k)
@@ -81,7 +84,7 @@ void ExpandStream() {
             FlushOutput();
             if (codec.CodecStatus != LZH_OK) break;
             blockStart += IO_BUFFER_SIZE;
-            if (end + IO_BUFFER_SIZE + LOOKAHEAD + 8 > HISTORY_SIZE) {
+            if (end + IO_BUFFER_SIZE + LOOKAHEAD + COPY_SLACK > HISTORY_SIZE) {
                 // No room for another block: the last 4096 bytes (which hold the few bytes not
                 // yet written) move to the front.
                 int shift = end - WINDOW_SIZE;

@@ -26,10 +26,11 @@ void SetParentOf(std::uint16_t c, std::uint16_t node) {
 }
 
 // The entries of the code table that begin with the code of node x, at depth (1 to TABLE_BITS):
-// each path from x's own place in it down, and the node it reaches.
+// each path from x's own place in it down, the node it reaches and the places of its nodes.
 void FillTable(unsigned x, unsigned depth, unsigned code) {
     unsigned first = code << (TABLE_BITS - depth);
     unsigned last = first + (1u << (TABLE_BITS - depth));
+    codec.tablePlace[x] = static_cast<std::uint16_t>(depth << 8 | code);
     for (unsigned b = first; b < last; ++b) {
         std::uint16_t* const path = codec.codePath[b];
         unsigned n = x;
@@ -38,6 +39,8 @@ void FillTable(unsigned x, unsigned depth, unsigned code) {
         for (; d < TABLE_BITS && codec.child[n] < NODE_COUNT; ++d) {
             n = codec.child[n] + (b >> (TABLE_BITS - 1 - d) & 1u);
             path[d] = static_cast<std::uint16_t>(n);
+            codec.tablePlace[n] =
+                static_cast<std::uint16_t>((d + 1) << 8 | b >> (TABLE_BITS - 1 - d));
         }
         codec.codeTable[b] = static_cast<std::uint16_t>(n | d << 10);
         for (unsigned i = d; i < TABLE_BITS; ++i)
@@ -45,21 +48,18 @@ void FillTable(unsigned x, unsigned depth, unsigned code) {
     }
 }
 
-// After an exchange that moved a subtree to node x: the entries below x, when x is no deeper
-// than TABLE_BITS. Its depth and code come from the parent links (a node's branch bit is the
-// lowest bit of its index, since sibling pairs begin at even nodes).
-void RefreshTableBelow(unsigned x) {
-    unsigned code = 0;
-    unsigned depth = 0;
-    for (unsigned n = x; n != ROOT_NODE; n = codec.parent[n]) {
-        if (depth == TABLE_BITS) return;
-        code |= (n & 1u) << depth;
-        ++depth;
-    }
-    FillTable(x, depth, code);
+// Clears the places of the nodes that the table still shows below the node at depth (1 to
+// TABLE_BITS) with the given code bits.
+void ClearPlacesBelow(unsigned depth, unsigned code) {
+    unsigned first = code << (TABLE_BITS - depth);
+    unsigned last = first + (1u << (TABLE_BITS - depth));
+    for (unsigned b = first; b < last; ++b)
+        for (unsigned i = depth; i < TABLE_BITS; ++i)
+            codec.tablePlace[codec.codePath[b][i]] = 0;
 }
 
 void BuildTable() {
+    std::memset(codec.tablePlace, 0, sizeof codec.tablePlace);
     unsigned c = codec.child[ROOT_NODE];
     FillTable(c, 1, 0);
     FillTable(c + 1, 1, 1);
@@ -171,8 +171,16 @@ unsigned Exchange(unsigned k, unsigned w) {
     // Else it changes below each of the two nodes alone: neither lies below the other (a node
     // weighs more than any node below it).
     if (codec.codeTableKept && (a < NODE_COUNT || b < NODE_COUNT)) [[unlikely]] {
-        RefreshTableBelow(k);
-        RefreshTableBelow(l);
+        unsigned placeK = codec.tablePlace[k];
+        unsigned placeL = codec.tablePlace[l];
+        if ((placeK | placeL) != 0) {
+            // The nodes that left the top of the tree lose their places before the nodes that
+            // came in take theirs.
+            if (placeK != 0) ClearPlacesBelow(placeK >> 8, placeK & 0xFF);
+            if (placeL != 0) ClearPlacesBelow(placeL >> 8, placeL & 0xFF);
+            if (placeK != 0) FillTable(k, placeK >> 8, placeK & 0xFF);
+            if (placeL != 0) FillTable(l, placeL >> 8, placeL & 0xFF);
+        }
     }
     return l;
 }

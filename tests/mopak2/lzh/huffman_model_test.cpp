@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "lzh_test_support.h"
 #include "mopak2.h"
@@ -81,9 +83,10 @@ TEST_F(HuffmanModel, CountingKeepsTheInvariantsThroughRebuilds) {
     EXPECT_LE(codec.weight[lzh::ROOT_NODE], 0x8000);
 }
 
-// Checks the decoder's code table against walks down the tree; gives a description of the first
-// entry that differs.
+// Checks the decoder's code table and the places of the nodes in it against walks down the
+// tree; gives a description of the first entry that differs.
 std::string WrongTableEntry() {
+    std::vector<int> places(lzh::NODE_COUNT, 0);
     for (int b = 0; b < lzh::TABLE_SIZE; ++b) {
         int node = lzh::ROOT_NODE;
         int depth = 0;
@@ -92,12 +95,15 @@ std::string WrongTableEntry() {
             if (codec.codePath[b][depth] != node)
                 return "path of entry " + std::to_string(b) + " at depth " + std::to_string(depth);
             ++depth;
+            places[node] = depth << 8 | b >> (lzh::TABLE_BITS - depth);
         } while (depth < lzh::TABLE_BITS && codec.child[node] < lzh::NODE_COUNT);
         if (codec.codeTable[b] != (node | depth << 10)) return "entry " + std::to_string(b);
         for (int i = depth; i < lzh::TABLE_BITS; ++i)
             if (codec.codePath[b][i] != lzh::SPARE_NODE + i)
                 return "spare node of entry " + std::to_string(b) + " at " + std::to_string(i);
     }
+    for (int n = 0; n < lzh::NODE_COUNT; ++n)
+        if (codec.tablePlace[n] != places[n]) return "place of node " + std::to_string(n);
     return "";
 }
 
