@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/hosted/dosfs/drives.h"
@@ -88,13 +89,21 @@ namespace {
 // MatchEntry that also gives what lstat says of the entry found, so that the caller need not
 // ask again; nullopt when no entry matches or it cannot be examined. directoryInfo, when given,
 // is what stat says of the directory.
+// joined, when given, receives the entry's host path.
 std::optional<std::string> FindEntry(const std::string& directoryHostPath, std::string_view name,
-                                     struct stat& info,
-                                     const struct stat* directoryInfo = nullptr) {
+                                     struct stat& info, const struct stat* directoryInfo = nullptr,
+                                     std::string* joined = nullptr) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
-    if (::lstat(Join(directoryHostPath, name).c_str(), &info) == 0) return std::string(name);
+    std::string path = Join(directoryHostPath, name);
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (joined != nullptr) *joined = std::move(path);
+        return std::string(name);
+    }
     std::optional<std::string> entry = CaseInsensitiveEntry(directoryHostPath, name, directoryInfo);
-    if (!entry || ::lstat(Join(directoryHostPath, *entry).c_str(), &info) != 0) return std::nullopt;
+    if (!entry) return std::nullopt;
+    path = Join(directoryHostPath, *entry);
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    if (joined != nullptr) *joined = std::move(path);
     return entry;
 }
 
@@ -157,40 +166,41 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
         }
         if (shared::HasWildcards(part)) return result;
         struct stat info {};
+        std::string candidate;
         std::optional<std::string> entry =
-            FindEntry(real, part, info, realKnown ? &realInfo : nullptr);
+            FindEntry(real, part, info, realKnown ? &realInfo : nullptr, &candidate);
         if (!entry) return result;
-        std::string candidate = Join(real, *entry);
         if (S_ISLNK(info.st_mode)) {
             std::optional<std::string> target = FollowInside(candidate, *root);
             if (!target || ::stat(target->c_str(), &info) != 0) return result;
             candidate = *target;
             walked = LevelsBelow(candidate, *root);
         } else {
-            walked.push_back(*entry);
+            walked.push_back(std::move(*entry));
         }
         if (!S_ISDIR(info.st_mode)) return result;
-        real = candidate;
+        real = std::move(candidate);
         realInfo = info;
         realKnown = true;
     }
 
     result.directoryHostPath = real;
-    result.levels = walked;
+    result.levels = std::move(walked);
     if (namesDirectory) {
         result.error = win::DOS_OK;
         result.hostPath = real;
-        result.entryHostPath = real;
+        result.entryHostPath = std::move(real);
         result.isDirectory = true;
         return result;
     }
     result.lastLevel = last;
     result.hasWildcards = shared::HasWildcards(last);
     struct stat info {};
+    std::string candidate;
     std::optional<std::string> entry =
-        result.hasWildcards ? std::nullopt
-                            : FindEntry(real, last, info, realKnown ? &realInfo : nullptr);
-    std::string candidate = entry ? Join(real, *entry) : std::string();
+        result.hasWildcards
+            ? std::nullopt
+            : FindEntry(real, last, info, realKnown ? &realInfo : nullptr, &candidate);
     if (!entry) {
         result.error = win::DOS_FILE_NOT_FOUND;
         result.hostPath = Join(real, last);
@@ -213,10 +223,10 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
         std::size_t slash = candidate.rfind('/');
         result.directoryHostPath = slash == 0 ? "/" : candidate.substr(0, slash);
     } else {
-        result.levels.push_back(*entry);
+        result.levels.push_back(std::move(*entry));
     }
     result.error = win::DOS_OK;
-    result.hostPath = candidate;
+    result.hostPath = std::move(candidate);
     result.isDirectory = S_ISDIR(info.st_mode);
     result.hostInfoKnown = true;
     result.hostInfo = info;
