@@ -2,8 +2,8 @@
 // window text.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/hosted/frontends/transcript.h"
 #include "platform/hosted/gdi/framebuffer.h"
@@ -17,7 +17,7 @@ namespace hosted {
 namespace {
 
 struct WindowTable {
-    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    std::unordered_map<std::uintptr_t, std::unique_ptr<Window>> windows;
     std::vector<win::HWND> zOrder; // top-level windows, bottom first
     std::uintptr_t nextHandle = 0x100;
     win::HWND focus = nullptr;
