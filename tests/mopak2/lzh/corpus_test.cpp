@@ -10,18 +10,11 @@
 namespace lzh_test {
 namespace {
 
-const std::filesystem::path kCorpus = MOPAK2_CORPUS_DIR;
+const std::filesystem::path kCorpus = CorpusFolder();
 
-// The names the build found in the corpus folder when it was configured, or one placeholder
-// (whose test is skipped) when it found none.
+// One test per corpus file, or one placeholder (whose test is skipped) without a corpus.
 std::vector<std::string> CorpusFiles() {
-    std::vector<std::string> names;
-    const std::string listed = MOPAK2_CORPUS_FILES;
-    for (std::size_t start = 0; start < listed.size();) {
-        std::size_t end = std::min(listed.find('|', start), listed.size());
-        if (end > start) names.push_back(listed.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::string> names = CorpusFileNames();
     if (names.empty()) names.push_back("absent");
     return names;
 }
@@ -37,7 +30,7 @@ class Corpus : public TempDirTest, public ::testing::WithParamInterface<std::str
 
 TEST_P(Corpus, PacksAndExpandsBackToTheSameBytes) {
     std::filesystem::path source = kCorpus / GetParam();
-    if (kCorpus.empty() || GetParam() == "absent") GTEST_SKIP() << "no corpus configured";
+    if (CorpusFileNames().empty()) GTEST_SKIP() << "no corpus configured";
     // The file was there when the build was configured: gone now is a failure, not a skip.
     ASSERT_TRUE(std::filesystem::is_regular_file(source)) << source << " is missing";
     Bytes original = ReadFileBytes(source);

@@ -19,8 +19,6 @@
 namespace lzh_test {
 namespace {
 
-const std::filesystem::path kCorpus = MOPAK2_CORPUS_DIR;
-
 // What one call leaves behind: its three results and the target's bytes.
 struct Outcome {
     std::int32_t status = 0;
@@ -242,14 +240,13 @@ class Differential : public TempDirTest {
 };
 
 TEST_F(Differential, CorpusFilesPackAndExpandAlike) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(kCorpus, error)) GTEST_SKIP() << "no corpus at " << kCorpus;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus, error))
-        if (entry.is_regular_file()) files.push_back(entry.path());
-    ASSERT_FALSE(files.empty());
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
+    const std::vector<std::string> names = CorpusFileNames();
+    if (names.empty()) GTEST_SKIP() << "no corpus configured";
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = CorpusFolder() / name;
+        // The file was there when the build was configured: gone now is a failure.
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file << " is missing";
         PackAndExpandAlike(file);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -192,6 +193,21 @@ Bytes TempDirTest::Expand(const Bytes& packed, std::int32_t* status) {
         EXPECT_EQ(result.status, LZH_OK);
     }
     return ReadFileBytes(Path("expand.out"));
+}
+
+std::filesystem::path CorpusFolder() {
+    return MOPAK2_CORPUS_DIR;
+}
+
+std::vector<std::string> CorpusFileNames() {
+    std::vector<std::string> names;
+    const std::string listed = MOPAK2_CORPUS_FILES;
+    for (std::size_t start = 0; start < listed.size();) {
+        std::size_t end = std::min(listed.find('|', start), listed.size());
+        if (end > start) names.push_back(listed.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
 }
 
 } // namespace lzh_test

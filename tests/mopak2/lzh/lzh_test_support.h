@@ -44,6 +44,12 @@ Bytes StreamOf(std::int32_t unpackedSize, const std::vector<Token>& tokens);
 // count of bytes is covered.
 std::vector<Token> TokensOf(const Bytes& packed);
 
+// The sample corpus: its folder, and the names of its files as the build found them when it was
+// configured (none when there is no corpus). A test reads each named file and fails when one
+// has gone, instead of quietly testing fewer files than there are.
+std::filesystem::path CorpusFolder();
+std::vector<std::string> CorpusFileNames();
+
 // A fresh temporary folder for each test.
 class TempDirTest : public ::testing::Test {
   protected:
