@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/charset.h"
+#include "platform/dos.h"
 #include "platform/hosted/dosfs/host_path.h"
 #include "platform/hosted/kernel/modules.h"
 #include "platform/kernel.h"
@@ -179,8 +180,12 @@ HINSTANCE LoadLibrary(const char* path) {
     if (path == nullptr || *path == '\0') return kFileNotFound;
     std::string oem(std::strlen(path), '\0');
     AnsiToOem(path, oem.data());
-    std::optional<std::string> host = hosted::HostPathOf(oem, hosted::Charset::Oem);
-    if (!host || !IsPlainFile(*host)) return kFileNotFound;
+    // The lookup of the name has examined the file already.
+    const hosted::ResolvedPath resolved = hosted::ResolveDosPath(oem, hosted::Charset::Oem);
+    const bool plainFile = resolved.error == DOS_OK && !resolved.hasWildcards &&
+                           (resolved.hostInfoKnown ? S_ISREG(resolved.hostInfo.st_mode)
+                                                   : IsPlainFile(resolved.hostPath));
+    if (!plainFile) return kFileNotFound;
     const BuiltInModule* builtIn = BuiltInNamed(path);
     if (builtIn == nullptr) return kFileNotFound;
 
