@@ -20,6 +20,9 @@ namespace lzh {
 namespace {
 
 constexpr int kHeaderSize = 4;
+// The walk down a long code counts it as it goes unless more than one code in kTiedShare met
+// a node that moved.
+constexpr unsigned kTiedShare = 4;
 
 // Copies length bytes from distance bytes back to the end of the line. A distance of 8 or more
 // lets 8 bytes move at a time (each word is read before the copy can overwrite it); the first 16
@@ -62,10 +65,16 @@ void ExpandStream() {
     // 64 bits: a damaged stream may copy a match past a header count near the 32-bit limit.
     std::int64_t produced = 0;
     BitReader in;
+    // How the walk down a long code counts it is chosen for each output block by how often the
+    // codes of the block before met a node that moved.
+    bool walkCounts = true;
+    unsigned tied = 0;
+    unsigned symbols = 0;
     // A failure ends the run before the next token's bytes are produced; the bytes of a token
     // whose reading failed are not produced either, since the export never writes them.
     while (produced < unpackedSize) {
-        int symbol = DecodeSymbol(in);
+        int symbol = walkCounts ? DecodeSymbol<true>(in, tied) : DecodeSymbol<false>(in, tied);
+        ++symbols;
         if (codec.CodecStatus != LZH_OK) break;
         if (symbol < 256) {
             line[end++] = static_cast<std::uint8_t>(symbol);
@@ -84,6 +93,9 @@ void ExpandStream() {
             FlushOutput();
             if (codec.CodecStatus != LZH_OK) break;
             blockStart += IO_BUFFER_SIZE;
+            walkCounts = tied * kTiedShare < symbols;
+            tied = 0;
+            symbols = 0;
             if (end + IO_BUFFER_SIZE + LOOKAHEAD + COPY_SLACK > HISTORY_SIZE) {
                 // No room for another block: the last 4096 bytes (which hold the few bytes not
                 // yet written) move to the front.

@@ -236,6 +236,15 @@ inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
 } // namespace
 
 void CountPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties) {
+    // Below the lowest node that weighs as much as the node after it, the count moves nothing.
+    std::uint16_t* const weight = codec.weight;
+    int first = std::countr_zero(ties);
+    for (int j = 0; j < first; ++j)
+        ++weight[path[j]];
+    CountAlongPath(0, path + first, depth - first);
+}
+
+void CountCountedPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties) {
     std::uint16_t* const weight = codec.weight;
     // The walk's additions are what the count does first at each node; a node that weighed as
     // much as the node after it then moves. As long as the count goes on along the path, the
@@ -323,7 +332,8 @@ void EncodeSymbol(int symbol) {
 int DecodeSymbol() {
     if (codec.CodecStatus != LZH_OK) return 0;
     BitReader in;
-    int symbol = DecodeSymbol(in);
+    unsigned tied = 0;
+    int symbol = DecodeSymbol(in, tied);
     in.Save();
     return symbol;
 }

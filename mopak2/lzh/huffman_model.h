@@ -28,8 +28,10 @@ void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth);
 // path[0] (the leaf's node) up to the root's child, depth of them (at most 32): bit j of ties
 // tells that path[j] weighed as much as the node after it (its count moves it), and at least
 // one is set. The root weighs less than WEIGHT_LIMIT.
+void CountCountedPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties);
+// The same after a walk that has not counted the path.
 void CountPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties);
-// CountPathFromTie for a path of the code table, which runs the other way, from the root's
+// CountCountedPathFromTie for a path of the code table, which runs the other way, from the root's
 // child down to the leaf's node: bit j of ties is about path[depth - 1 - j].
 void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t ties);
 // Takes back the additions of a walk down to the n nodes of path (the leaf's node first) and
@@ -42,15 +44,22 @@ void EncodeSymbol(int symbol);
 // Reads one code, counts its symbol and gives it.
 int DecodeSymbol();
 // The same with a reader that the caller holds: the decoder's loop, into which it is inlined so
-// that the reader stays in registers.
-[[gnu::always_inline]] inline int DecodeSymbol(BitReader& in) {
+// that the reader stays in registers. Adds 1 to tied when a node of the code's path weighed as
+// much as the node after it (its count moved it). With WalkCounts, the walk down a code longer
+// than TABLE_BITS adds the counts as it goes, which costs least when ties are rare; without, they
+// wait for the end of the walk, so that a tie, after which most of them would be taken back,
+// costs less. The results are the same.
+template <bool WalkCounts = true>
+[[gnu::always_inline]] inline int DecodeSymbol(BitReader& in, unsigned& tied) {
     if (codec.CodecStatus != LZH_OK) return 0;
-    // The walk down the tree also counts each node it passes, which is the whole count unless a
-    // node weighs as much as the node after it (its count moves it). The walk notes those nodes
-    // in ties, one bit per node, the leaf's node lowest. A node whose neighbour is on the path
-    // (its parent) weighs less than it before and after the neighbour's count, so the bits do
-    // not depend on the order of the counts.
+    // The walk notes in ties the nodes that weigh as much as the node after them (their counts
+    // move them), one bit per node, the leaf's node lowest; the count of the others is one
+    // addition each. A node whose neighbour is on the path (its parent) weighs less than it
+    // before and after the neighbour's count, so the bits do not depend on the order of the
+    // counts. While the reader holds enough bits, the walk takes them from a copy in a register;
+    // the rest of a longer code, and codes near the end of a block, go one read at a time.
     constexpr int kFastBits = 32;
+    constexpr unsigned kAdd = WalkCounts ? 1 : 0;
     const std::uint16_t* const child = codec.child;
     std::uint16_t* const weight = codec.weight;
     std::uint16_t path[MAX_PATH];
@@ -62,34 +71,42 @@ int DecodeSymbol();
     if (in.Holds(kFastBits)) {
         std::uint64_t bits = in.Peek(64);
         if (codec.codeTableKept && weight[ROOT_NODE] != WEIGHT_LIMIT) [[likely]] {
-            // The first TABLE_BITS branches at once. The count goes along the whole table path,
-            // whose spare nodes take the additions beyond a short code's leaf, so that it needs
-            // no branch on the code's length.
+            // The first TABLE_BITS branches at once.
             auto first = static_cast<unsigned>(bits >> (64 - TABLE_BITS));
             unsigned entry = codec.codeTable[first];
             unsigned reached = child[entry & 0x3FF];
             const std::uint16_t* const tablePath = codec.codePath[first];
-#pragma GCC unroll 8
-            for (int i = 0; i < TABLE_BITS; ++i) {
-                unsigned node = tablePath[i];
-                unsigned w = weight[node];
-                weight[node] = static_cast<std::uint16_t>(w + 1);
-                ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
-            }
             if (reached >= NODE_COUNT) [[likely]] {
+                // A code of up to TABLE_BITS bits: the count adds 1 to each node of the whole
+                // table path as it notes the ties (the spare nodes take the additions beyond the
+                // leaf's node), so that it needs no branch on the code's length.
+#pragma GCC unroll 8
+                for (int i = 0; i < TABLE_BITS; ++i) {
+                    unsigned node = tablePath[i];
+                    unsigned w = weight[node];
+                    weight[node] = static_cast<std::uint16_t>(w + 1);
+                    ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
+                }
                 auto length = static_cast<int>(entry >> 10);
                 in.Skip(length);
                 ties >>= TABLE_BITS - length;
                 if (ties == 0) [[likely]] {
                     ++weight[ROOT_NODE];
                 } else {
+                    ++tied;
                     CountTablePathFromTie(tablePath, length, ties);
                 }
                 return static_cast<int>(reached) - NODE_COUNT;
             }
             // A longer code goes on below the table's node by single branches.
-            for (int i = 0; i < TABLE_BITS; ++i)
-                *--top = tablePath[i];
+#pragma GCC unroll 8
+            for (int i = 0; i < TABLE_BITS; ++i) {
+                unsigned node = tablePath[i];
+                *--top = static_cast<std::uint16_t>(node);
+                unsigned w = weight[node];
+                if constexpr (WalkCounts) weight[node] = static_cast<std::uint16_t>(w + 1);
+                ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
+            }
             bits <<= TABLE_BITS;
             c = reached;
         }
@@ -99,7 +116,7 @@ int DecodeSymbol();
             bits <<= 1;
             *--top = static_cast<std::uint16_t>(node);
             unsigned w = weight[node];
-            weight[node] = static_cast<std::uint16_t>(w + 1);
+            if constexpr (WalkCounts) weight[node] = static_cast<std::uint16_t>(w + 1);
             ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
             c = child[node];
         }
@@ -118,13 +135,23 @@ int DecodeSymbol();
         int symbol = static_cast<int>(c) - NODE_COUNT;
         if (codec.CodecStatus != LZH_OK) return symbol;
         std::uint16_t* leafFirst = depth <= MAX_PATH ? path + MAX_PATH - depth : path;
-        CountSymbolAfterWalk(symbol, leafFirst, depth, counted);
+        CountSymbolAfterWalk(symbol, leafFirst, depth, counted * static_cast<int>(kAdd));
         return symbol;
     }
+    auto depth = static_cast<int>(path + MAX_PATH - top);
     if (ties == 0) [[likely]] {
+        if constexpr (!WalkCounts) {
+            for (int j = 0; j < depth; ++j)
+                ++weight[top[j]];
+        }
         ++weight[ROOT_NODE];
     } else {
-        CountPathFromTie(top, static_cast<int>(path + MAX_PATH - top), ties);
+        ++tied;
+        if constexpr (WalkCounts) {
+            CountCountedPathFromTie(top, depth, ties);
+        } else {
+            CountPathFromTie(top, depth, ties);
+        }
     }
     return static_cast<int>(c) - NODE_COUNT;
 }
