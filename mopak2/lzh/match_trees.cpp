@@ -65,6 +65,19 @@ struct Comparison {
     int direction;   // HIGHER when r's string is at or above p's
 };
 
+// The rest of a comparison from byte i on, where a and b hold the 8 bytes of r and p at i.
+[[gnu::always_inline]] inline Comparison CompareFrom(const std::uint8_t* window, unsigned r,
+                                                     unsigned p, unsigned i, std::uint64_t a,
+                                                     std::uint64_t b) {
+    while (a == b && i < LOOKAHEAD - 8) {
+        i += 8;
+        a = Load8(window + r + i);
+        b = Load8(window + p + i);
+    }
+    i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
+    return {i, InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER};
+}
+
 // Byte 0 is equal within a tree. Compares 8 bytes at a time from byte 1: the first two words at
 // once, choosing between them without a branch, then word by word; the last word reaches 4
 // bytes beyond the 60, and a difference there does not count.
@@ -78,13 +91,7 @@ struct Comparison {
     unsigned i = inFirst ? 1 : 9;
     std::uint64_t a = inFirst ? a1 : a2;
     std::uint64_t b = inFirst ? b1 : b2;
-    while (a == b && i < LOOKAHEAD - 8) {
-        i += 8;
-        a = Load8(window + r + i);
-        b = Load8(window + p + i);
-    }
-    i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
-    return {i, InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER};
+    return CompareFrom(window, r, p, i, a, b);
 }
 
 void SetMatch(unsigned length, unsigned distance) {
@@ -97,21 +104,10 @@ void SetMatch(unsigned length, unsigned distance) {
     }
 }
 
-// The insertion of one position: the descent from its tree's root to the free link where it
-// goes, one node per step, so that two descents in different trees can take turns.
 // Compares from byte 17 on, for strings whose first 16 bytes after byte 0 agree; as
 // CompareStrings.
 [[gnu::noinline]] Comparison CompareBeyond16(const std::uint8_t* window, unsigned r, unsigned p) {
-    unsigned i = 17;
-    std::uint64_t a = Load8(window + r + i);
-    std::uint64_t b = Load8(window + p + i);
-    while (a == b && i < LOOKAHEAD - 8) {
-        i += 8;
-        a = Load8(window + r + i);
-        b = Load8(window + p + i);
-    }
-    i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
-    return {i, InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER};
+    return CompareFrom(window, r, p, 17, Load8(window + r + 17), Load8(window + p + 17));
 }
 
 // The insertion of one position: the descent from its tree's root to the free link where it
