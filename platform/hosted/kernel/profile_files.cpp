@@ -13,21 +13,19 @@
 // - A file name without a drive or directory names a file in the Windows directory, as on
 //   Windows; any other name is resolved by the DOS file system against the current drive and
 //   directory.
-// - GetPrivateProfileInt reads the value as Windows 3.1 does: an optional sign, then the
-//   leading decimal digits, stopping at the first other character ("102abc" gives 102). A
-//   value with no leading digit (text, "0x10" gives 0 since only decimal digits count, an
-//   empty value) gives 0, not the default: the key is there. A minus sign gives the negative
-//   number's two's-complement pattern, so a caller that tests the result as a signed 16-bit
-//   number sees -5 for "-5" (the installer depends on seeing a negative count). Digits beyond
-//   the 32-bit range wrap around.
+// - GetPrivateProfileInt reads the value as Windows 3.1 does (shared::ProfileInteger, which the
+//   Windows build applies too): an optional sign, then the leading decimal digits, stopping at
+//   the first other character ("102abc" gives 102). A value with no leading digit (text, "0x10"
+//   gives 0 since only decimal digits count, an empty value) gives 0, not the default: the key
+//   is there. A minus sign gives the negative number's two's-complement pattern, so a caller
+//   that tests the result as a signed 16-bit number sees -5 for "-5" (the installer depends on
+//   seeing a negative count). Digits beyond the 32-bit range wrap around.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -45,6 +43,7 @@
 #include "platform/hosted/dosfs/host_path.h"
 #include "platform/hosted/kernel/profile_document.h"
 #include "platform/kernel.h"
+#include "platform/shared/profile_rules.h"
 #include "platform/shared/text_buffer.h"
 
 namespace {
@@ -234,30 +233,14 @@ template <typename Edit> win::BOOL EditProfile(const char* fileName, Edit edit) 
     return ReplaceFile(*hostPath, contents) ? win::TRUE : win::FALSE;
 }
 
-// Copies names as a list of zero-terminated texts ended by one more zero. When they do not
-// fit, the list is cut and still ends in two zeros, and the count is the buffer's size - 2.
-int CopyNameList(const std::vector<std::string>& names, std::span<char> buffer) {
-    if (buffer.empty()) return 0;
+// The names as one list, each followed by a zero.
+std::string NameList(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) {
         list += name;
         list += '\0';
     }
-    const std::size_t room = buffer.size();
-    if (list.size() + 1 <= room) {
-        std::memcpy(buffer.data(), list.data(), list.size());
-        buffer[list.size()] = '\0';
-        if (list.empty() && room >= 2) buffer[1] = '\0';
-        return static_cast<int>(list.size());
-    }
-    if (room < 2) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    std::memcpy(buffer.data(), list.data(), room - 2);
-    buffer[room - 2] = '\0';
-    buffer[room - 1] = '\0';
-    return static_cast<int>(room - 2);
+    return list;
 }
 
 // The default as Windows hands it back: without trailing blanks.
@@ -266,18 +249,6 @@ std::string DefaultText(const char* defaultValue) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.pop_back();
     return text;
-}
-
-win::UINT LeadingInteger(const std::string& value) {
-    std::size_t i = 0;
-    while (i < value.size() && (value[i] == ' ' || value[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
-    std::uint32_t number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        number = number * 10u + static_cast<std::uint32_t>(value[i] - '0');
-    return static_cast<win::UINT>(negative ? 0u - number : number);
 }
 
 } // namespace
@@ -291,8 +262,10 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
         return static_cast<int>(shared::CopyCut(DefaultText(defaultValue), out));
     std::lock_guard guard(ProfileLock());
     const ReadDocument& read = ReadProfile(fileName);
-    if (section == nullptr) return CopyNameList(hosted::ProfileSections(read.document), out);
-    if (key == nullptr) return CopyNameList(hosted::ProfileKeys(read.document, section), out);
+    if (section == nullptr)
+        return shared::CopyNameList(NameList(hosted::ProfileSections(read.document)), out);
+    if (key == nullptr)
+        return shared::CopyNameList(NameList(hosted::ProfileKeys(read.document, section)), out);
     std::optional<std::string> value =
         hosted::FindProfileValue(read.document, read.index, section, key);
     return static_cast<int>(shared::CopyCut(value ? *value : DefaultText(defaultValue), out));
@@ -306,7 +279,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
     const ReadDocument& read = ReadProfile(fileName);
     std::optional<std::string> value =
         hosted::FindProfileValue(read.document, read.index, section, key);
-    return value ? LeadingInteger(*value) : static_cast<UINT>(defaultValue);
+    return value ? shared::ProfileInteger(*value) : static_cast<UINT>(defaultValue);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
