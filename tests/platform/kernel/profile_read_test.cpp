@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/kernel.h"
-#include "tests/support/virtual_pc.h"
+#include "tests/platform/kernel/profile_fixture.h"
 
 namespace {
 
-using test_support::VirtualPcTest;
+using profile_test::ProfileFiles;
 
 // Written as a user would: comments, odd spacing, quotes, a commented-out key, a second
 // section of the same name (only the first counts), a line that is no entry.
@@ -66,48 +66,63 @@ const ReadCase kReadCases[] = {
     {"size 1 holds only the end", "Requirements", "DefaultPath", "x", 1, ""},
 };
 
-TEST_F(VirtualPcTest, ReadsValuesAsTheProfileRulesSay) {
+TEST_F(ProfileFiles, ReadsValuesAsTheProfileRulesSay) {
     pc.WriteFile("A:\\SETUP.INI", kScript);
     for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(c.what);
         std::vector<char> buffer(static_cast<std::size_t>(c.size) + 8, '#');
         int count = win::GetPrivateProfileString(c.section, c.key, c.defaultValue, buffer.data(),
-                                                 c.size, "A:\\SETUP.INI");
+                                                 c.size, Dos("A:\\SETUP.INI"));
         EXPECT_EQ(std::string(buffer.data()), c.expected);
         EXPECT_EQ(count, static_cast<int>(c.expected.size()));
         EXPECT_EQ(buffer[static_cast<std::size_t>(c.size)], '#') << "wrote past the buffer";
     }
 }
 
-TEST_F(VirtualPcTest, MissingFileGivesTheDefault) {
+TEST_F(ProfileFiles, MissingFileGivesTheDefault) {
     char buffer[16];
     EXPECT_EQ(win::GetPrivateProfileString("Requirements", "Caption", "SETUP", buffer,
-                                           sizeof buffer, "A:\\NOWHERE.INI"),
+                                           sizeof buffer, Dos("A:\\NOWHERE.INI")),
               5);
     EXPECT_STREQ(buffer, "SETUP");
-    EXPECT_EQ(win::GetPrivateProfileInt("Requirements", "NumGroups", 3, "A:\\NOWHERE.INI"), 3u);
+    EXPECT_EQ(win::GetPrivateProfileInt("Requirements", "NumGroups", 3, Dos("A:\\NOWHERE.INI")),
+              3u);
     EXPECT_FALSE(pc.Exists("A:\\NOWHERE.INI")) << "reading must not create the file";
 }
 
-TEST_F(VirtualPcTest, ListsTheKeysOfASection) {
+TEST_F(ProfileFiles, ListsTheKeysOfASection) {
     pc.WriteFile("A:\\LIST.INI", "[S]\r\nOne=1\r\n;Two=2\r\nThree=3\r\n");
     char buffer[32];
     int count =
-        win::GetPrivateProfileString("s", nullptr, "", buffer, sizeof buffer, "A:\\LIST.INI");
+        win::GetPrivateProfileString("s", nullptr, "", buffer, sizeof buffer, Dos("A:\\LIST.INI"));
     ASSERT_EQ(count, 10);
     EXPECT_EQ(std::string(buffer, 11), std::string("One\0Three\0\0", 11));
     // Too small: the list is cut to size - 2 and still ends in two zeros.
-    count = win::GetPrivateProfileString("S", nullptr, "", buffer, 7, "A:\\LIST.INI");
+    count = win::GetPrivateProfileString("S", nullptr, "", buffer, 7, Dos("A:\\LIST.INI"));
     EXPECT_EQ(count, 5);
     EXPECT_EQ(std::string(buffer, 7), std::string("One\0T\0\0", 7));
     // Room for no name at all: an empty list.
     for (int size : {1, 2}) {
         SCOPED_TRACE(size);
         char small[4] = {'#', '#', '#', '#'};
-        EXPECT_EQ(win::GetPrivateProfileString("S", nullptr, "", small, size, "A:\\LIST.INI"), 0);
+        EXPECT_EQ(win::GetPrivateProfileString("S", nullptr, "", small, size, Dos("A:\\LIST.INI")),
+                  0);
         EXPECT_EQ(small[0], '\0');
         EXPECT_EQ(small[size], '#') << "wrote past the buffer";
     }
+}
+
+TEST_F(ProfileFiles, ListsTheSectionsOfAFile) {
+    pc.WriteFile("A:\\LIST.INI", "; a comment\r\n[One]\r\na=1\r\n[Three]\r\nb=2\r\n");
+    char buffer[32];
+    int count =
+        win::GetPrivateProfileString(nullptr, "a", "", buffer, sizeof buffer, Dos("A:\\LIST.INI"));
+    ASSERT_EQ(count, 10);
+    EXPECT_EQ(std::string(buffer, 11), std::string("One\0Three\0\0", 11));
+    // Too small: cut to size - 2 like a list of keys.
+    count = win::GetPrivateProfileString(nullptr, "a", "", buffer, 7, Dos("A:\\LIST.INI"));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(std::string(buffer, 7), std::string("One\0T\0\0", 7));
 }
 
 struct IntCase {
@@ -122,19 +137,19 @@ const IntCase kIntCases[] = {
     {"\"12\"", 9, 12}, {nullptr, 9, 9},   {nullptr, -1, -1},
 };
 
-TEST_F(VirtualPcTest, ReadsIntegersFromTheirLeadingDigits) {
+TEST_F(ProfileFiles, ReadsIntegersFromTheirLeadingDigits) {
     for (const IntCase& c : kIntCases) {
         SCOPED_TRACE(c.value == nullptr ? "(missing)" : c.value);
         pc.WriteFile("A:\\INT.INI", std::string("[Requirements]\r\n") +
                                         (c.value ? std::string("NumGroups=") + c.value : "") +
                                         "\r\n");
-        win::UINT got =
-            win::GetPrivateProfileInt("requirements", "NUMGROUPS", c.defaultValue, "A:\\INT.INI");
+        win::UINT got = win::GetPrivateProfileInt("requirements", "NUMGROUPS", c.defaultValue,
+                                                  Dos("A:\\INT.INI"));
         EXPECT_EQ(static_cast<std::int16_t>(got), c.expected);
     }
 }
 
-TEST_F(VirtualPcTest, BareFileNameLiesInTheWindowsDirectory) {
+TEST_F(ProfileFiles, BareFileNameLiesInTheWindowsDirectory) {
     pc.WriteFile("C:\\WINDOWS\\TOOL.INI", "[Tool]\r\nMode=fast\r\n");
     pc.WriteFile("A:\\TOOL.INI", "[Tool]\r\nMode=wrong file\r\n");
     char buffer[16];
@@ -146,7 +161,11 @@ TEST_F(VirtualPcTest, BareFileNameLiesInTheWindowsDirectory) {
     EXPECT_STREQ(buffer, "below A");
 }
 
-TEST_F(VirtualPcTest, ProfileFunctionsUseWinIniInTheWindowsDirectory) {
+TEST_F(ProfileFiles, ProfileFunctionsUseWinIniInTheWindowsDirectory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine reads WIN.INI's [intl] from the registry (the locale's settings), "
+                    "not from the file";
+#endif
     pc.WriteFile("C:\\WINDOWS\\WIN.INI", "[intl]\r\nsDate=.\r\niTime=1\r\n");
     char buffer[8];
     EXPECT_EQ(win::GetProfileString("Intl", "sdate", "/", buffer, sizeof buffer), 1);
