@@ -9,6 +9,8 @@
 // - A list of names (a null section or key) that does not fit is cut to the buffer's size - 2
 //   and ends in two zeros, as the function is documented (shared::CopyNameList). Wine fills
 //   the whole buffer instead, so that the list ends in a cut name without its second zero.
+// - The flush call (section, key and value all null) succeeds, as on Windows 3.1 and as the
+//   hosted layer answers; Win32 documents zero for it whether or not it wrote anything.
 // - A read-only file is not rewritten: Windows cannot open it for writing and the write fails
 //   with ERROR_ACCESS_DENIED, but Wine running as root, whom the host lets write, rewrites it.
 #include <cstring>
@@ -95,7 +97,12 @@ std::string SystemPath(const char* fileName) {
 }
 
 BOOL WriteEntry(const Profile& profile, const char* section, const char* key, const char* value) {
-    // A flush (all three null) writes no file of its own.
+    // The flush (all three null): Win32 returns zero for it even when it has written the cache
+    // out, as documented; the caller asked for nothing that can fail.
+    if (section == nullptr && key == nullptr && value == nullptr) {
+        profile.Write(nullptr, nullptr, nullptr);
+        return TRUE;
+    }
     if (section != nullptr) {
         const std::string path = SystemPath(profile.fileName ? profile.fileName : "WIN.INI");
         const DWORD attributes = ::GetFileAttributesA(path.c_str());

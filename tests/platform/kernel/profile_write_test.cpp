@@ -125,8 +125,7 @@ TEST_F(ProfileFiles, WrittenValueReadsBack) {
 
 TEST_F(ProfileFiles, WriteProfileStringWritesWinIniAndTheFlushSucceeds) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Wine keeps WIN.INI's [Desktop] in the registry, and its flush call "
-                    "WriteProfileString(NULL, NULL, NULL) returns FALSE";
+    GTEST_SKIP() << "Wine keeps WIN.INI's [Desktop] in the registry: the file is not changed";
 #endif
     pc.WriteFile("C:\\WINDOWS\\WIN.INI", "[windows]\r\nload=\r\n");
     ASSERT_TRUE(win::WriteProfileString("Desktop", "Wallpaper", "C:\\KIVO\\SUN.BMP"));
@@ -147,6 +146,8 @@ TEST_F(ProfileFiles, WinIniFormsReadAndWriteTheFileInTheWindowsDirectory) {
     EXPECT_EQ(win::GetProfileInt("Kivoshow", "Empty", 9), 0u);
     EXPECT_EQ(win::GetProfileInt("Kivoshow", "Missing", 9), 9u);
     ASSERT_TRUE(win::WriteProfileString("Kivoshow", "Path", "C:\\KIVO"));
+    EXPECT_TRUE(win::WriteProfileString(nullptr, nullptr, nullptr)) << "the flush";
+    EXPECT_FALSE(win::WriteProfileString(nullptr, "Path", "x")) << "a key without a section";
     EXPECT_EQ(win::GetPrivateProfileString("Kivoshow", "Path", "", buffer, sizeof buffer,
                                            Dos("C:\\WINDOWS\\WIN.INI")),
               7);
