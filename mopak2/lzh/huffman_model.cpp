@@ -153,10 +153,26 @@ unsigned EndOfRun(unsigned k, unsigned w) {
 #endif
 }
 
+// The code table after an exchange of nodes k and l, at least one of them internal: it changes
+// below each of the two nodes alone, since neither lies below the other (a node weighs more than
+// any node below it). Kept out of line so that the exchange itself stays small.
+[[gnu::noinline]] void UpdateTableAfterExchange(unsigned k, unsigned l) {
+    unsigned placeK = codec.tablePlace[k];
+    unsigned placeL = codec.tablePlace[l];
+    if ((placeK | placeL) != 0) {
+        // The nodes that left the top of the tree lose their places before the nodes that came
+        // in take theirs.
+        if (placeK != 0) ClearPlacesBelow(placeK >> 8, placeK & 0xFF);
+        if (placeL != 0) ClearPlacesBelow(placeL >> 8, placeL & 0xFF);
+        if (placeK != 0) FillTable(k, placeK >> 8, placeK & 0xFF);
+        if (placeL != 0) FillTable(l, placeL >> 8, placeL & 0xFF);
+    }
+}
+
 // Node k has just grown to weight w, above the node after it: exchanges it with the last node
 // of the run of weight w - 1 behind it, l, and gives l. The whole subtrees move; the sibling
 // pairs stay where they are.
-unsigned Exchange(unsigned k, unsigned w) {
+inline unsigned Exchange(unsigned k, unsigned w) {
     std::uint16_t* const weight = codec.weight;
     unsigned l = EndOfRun(k, w);
     weight[k] = weight[l];
@@ -168,20 +184,8 @@ unsigned Exchange(unsigned k, unsigned w) {
     codec.child[l] = a;
     codec.child[k] = b;
     // The code table holds nodes, not symbols: an exchange of two leaves leaves it as it is.
-    // Else it changes below each of the two nodes alone: neither lies below the other (a node
-    // weighs more than any node below it).
-    if (codec.codeTableKept && (a < NODE_COUNT || b < NODE_COUNT)) [[unlikely]] {
-        unsigned placeK = codec.tablePlace[k];
-        unsigned placeL = codec.tablePlace[l];
-        if ((placeK | placeL) != 0) {
-            // The nodes that left the top of the tree lose their places before the nodes that
-            // came in take theirs.
-            if (placeK != 0) ClearPlacesBelow(placeK >> 8, placeK & 0xFF);
-            if (placeL != 0) ClearPlacesBelow(placeL >> 8, placeL & 0xFF);
-            if (placeK != 0) FillTable(k, placeK >> 8, placeK & 0xFF);
-            if (placeL != 0) FillTable(l, placeL >> 8, placeL & 0xFF);
-        }
-    }
+    if (codec.codeTableKept && (a < NODE_COUNT || b < NODE_COUNT)) [[unlikely]]
+        UpdateTableAfterExchange(k, l);
     return l;
 }
 
@@ -297,12 +301,13 @@ void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth) {
     CountAlongPath(symbol, path, depth);
 }
 
-void EncodeSymbol(int symbol) {
-    if (codec.CodecStatus != LZH_OK) return;
-    // The branch bits from the leaf up to the root; the last one found is the first to write.
-    // A code longer than a piece of 56 bits (possible after long, very uneven runs) is collected
-    // in pieces from the leaf up and written from the root down.
-    // The nodes passed on the way up are kept for the count.
+namespace {
+
+// EncodeSymbol for any code: the branch bits from the leaf up to the root, the last one found
+// the first to write. A code longer than a piece of 56 bits (possible after long, very uneven
+// runs) is collected in pieces from the leaf up and written from the root down. The nodes passed
+// on the way up are kept for the count, which rebuilds the tree first when it is due.
+void EncodeAnySymbol(int symbol) {
     constexpr int kPiece = 56;
     std::uint64_t pieces[NODE_COUNT / kPiece + 1];
     std::uint16_t path[MAX_PATH];
@@ -327,6 +332,77 @@ void EncodeSymbol(int symbol) {
     while (full > 0)
         PutBits(kPiece, pieces[--full]);
     if (codec.CodecStatus == LZH_OK) CountAlongPath(symbol, path, length);
+}
+
+} // namespace
+
+void EncodeSymbol(int symbol) {
+    if (codec.CodecStatus != LZH_OK) return;
+    // The walk up to the root builds the code in one word, each branch bit entering at the top
+    // and moving down one place per node, and keeps the nodes for the count. Up to the first node
+    // that weighs as much as the node after it (the lowest that its count moves), it counts as
+    // it goes: below that node the count is one addition each, which moves nothing. Codes of up
+    // to 32 branches without a rebuild due take this way; the others are walked again by the
+    // general way, the additions taken back.
+    constexpr int kFastDepth = 32;
+    std::uint16_t* const weight = codec.weight;
+    const std::uint16_t* const parent = codec.parent;
+    if (weight[ROOT_NODE] != WEIGHT_LIMIT) [[likely]] {
+        std::uint16_t path[kFastDepth];
+        std::uint16_t* const end = path + kFastDepth;
+        std::uint16_t* top = path;
+        std::uint32_t code = 0;
+        unsigned k = parent[symbol + NODE_COUNT];
+        std::uint16_t* tie = nullptr;
+        do {
+            *top++ = static_cast<std::uint16_t>(k);
+            code = code >> 1 | k << 31;
+            unsigned w = weight[k];
+            if (w == weight[k + 1]) [[unlikely]] {
+                tie = top - 1;
+                k = parent[k];
+                break;
+            }
+            weight[k] = static_cast<std::uint16_t>(w + 1);
+            k = parent[k];
+        } while (k != ROOT_NODE && top != end);
+        // Above the tie, the code and the nodes alone.
+        while (k != ROOT_NODE && top != end) {
+            *top++ = static_cast<std::uint16_t>(k);
+            code = code >> 1 | k << 31;
+            k = parent[k];
+        }
+        auto depth = static_cast<int>(top - path);
+        if (k == ROOT_NODE) [[likely]] {
+            PutBits(depth, code >> (kFastDepth - depth));
+            if (codec.CodecStatus != LZH_OK) [[unlikely]] {
+                // A failed write leaves the tree uncounted.
+                for (std::uint16_t* p = path; p != (tie ? tie : top); ++p)
+                    --weight[*p];
+                return;
+            }
+            if (tie == nullptr) [[likely]] {
+                ++weight[ROOT_NODE];
+                return;
+            }
+            unsigned t = *tie;
+            unsigned w = weight[t] + 1u;
+            weight[t] = static_cast<std::uint16_t>(w);
+            unsigned up = parent[Exchange(t, w)];
+            // The count goes on along the path while the exchanged node's parent is the next
+            // node on it, else by the parent links (from the root's child, up is the root).
+            ++tie;
+            if (tie != top && up == *tie) {
+                CountAlongPath(symbol, tie, static_cast<int>(top - tie));
+            } else {
+                CountUpFrom(up);
+            }
+            return;
+        }
+        for (std::uint16_t* p = path; p != (tie ? tie : top); ++p)
+            --weight[*p];
+    }
+    EncodeAnySymbol(symbol);
 }
 
 int DecodeSymbol() {
