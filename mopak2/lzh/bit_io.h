@@ -126,6 +126,18 @@ inline void PutBits(int n, std::uint64_t value) {
     if (codec.CodecStatus != LZH_OK) return;
     int count = codec.outBitCount + n;
     std::uint64_t bits = codec.outBits | (value << (64 - count));
+    if (codec.outputPos <= IO_BUFFER_SIZE - 8) [[likely]] {
+        // Room for a whole word: the whole bytes (at most 7, which cannot fill the buffer) go
+        // in with one store; the bytes behind them are written over before they are used.
+        std::uint64_t word = bits;
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        std::memcpy(codec.outputBuffer + codec.outputPos, &word, sizeof word);
+        int whole = count >> 3;
+        codec.outputPos += whole;
+        codec.outBits = bits << (8 * whole);
+        codec.outBitCount = static_cast<std::uint16_t>(count & 7);
+        return;
+    }
     while (count >= 8) {
         WriteByte(static_cast<std::uint8_t>(bits >> 56));
         bits <<= 8;

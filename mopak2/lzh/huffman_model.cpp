@@ -307,7 +307,7 @@ namespace {
 // the first to write. A code longer than a piece of 56 bits (possible after long, very uneven
 // runs) is collected in pieces from the leaf up and written from the root down. The nodes passed
 // on the way up are kept for the count, which rebuilds the tree first when it is due.
-void EncodeAnySymbol(int symbol) {
+[[gnu::noinline]] void EncodeAnySymbol(int symbol) {
     constexpr int kPiece = 56;
     std::uint64_t pieces[NODE_COUNT / kPiece + 1];
     std::uint16_t path[MAX_PATH];
