@@ -114,31 +114,39 @@ EntryChange::EntryChange(std::string directoryHostPath)
     namesCurrent_ = stamp && names->stamp == *stamp;
 }
 
+// The folder's kept names after a change to one of its entries, with the folder's stamp now, or
+// null when nothing is kept or the kept names cannot follow the change (they were not those on
+// disk before it, or the folder cannot be examined), in which case they are forgotten.
+// Called with the lock held.
+static KeptNames* NamesToFollow(const std::string& directory, bool namesCurrent, Stamp* stampNow) {
+    KeptNames* names = Find(directory);
+    if (names == nullptr) return nullptr;
+    std::optional<Stamp> stamp = StampOf(directory);
+    if (!namesCurrent || !stamp) {
+        Forget(directory);
+        return nullptr;
+    }
+    *stampNow = *stamp;
+    return names;
+}
+
 void EntryChange::Added(const std::string& name) {
     std::lock_guard guard(lock);
-    KeptNames* names = Find(directory_);
+    Stamp stamp;
+    KeptNames* names = NamesToFollow(directory_, namesCurrent_, &stamp);
     if (names == nullptr) return;
-    std::optional<Stamp> stamp = StampOf(directory_);
-    if (!namesCurrent_ || !stamp) {
-        Forget(directory_);
-        return;
-    }
     names->byFolded[shared::FoldCase(name)].insert(name);
-    names->stamp = *stamp;
+    names->stamp = stamp;
 }
 
 void EntryChange::Removed(const std::string& name) {
     std::lock_guard guard(lock);
-    KeptNames* names = Find(directory_);
+    Stamp stamp;
+    KeptNames* names = NamesToFollow(directory_, namesCurrent_, &stamp);
     if (names == nullptr) return;
-    std::optional<Stamp> stamp = StampOf(directory_);
-    if (!namesCurrent_ || !stamp) {
-        Forget(directory_);
-        return;
-    }
     auto found = names->byFolded.find(shared::FoldCase(name));
     if (found != names->byFolded.end()) found->second.erase(name);
-    names->stamp = *stamp;
+    names->stamp = stamp;
 }
 
 void ForgetKeptNames() {
