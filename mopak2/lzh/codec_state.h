@@ -94,6 +94,10 @@ struct CodecState {
     std::uint16_t weight[NODE_COUNT + WEIGHT_PADDING];
     std::uint16_t child[NODE_COUNT];
     std::uint16_t parent[NODE_COUNT + SYMBOL_COUNT];
+    // By weight, the last node of the run of nodes of that weight, as the last exchange that
+    // shortened the run left it; a hint that the search for a run's end checks before it trusts
+    // it (any value below NODE_COUNT is safe).
+    std::uint16_t runEnd[WEIGHT_LIMIT];
     // The decoder's code table, kept current with the tree while codeTableKept: by the next
     // TABLE_BITS bits b of a code, codeTable[b] holds the node those bits reach (a leaf's node,
     // or a node at depth TABLE_BITS) plus its depth times 1024, and codePath[b] the nodes from

@@ -20,8 +20,8 @@ namespace lzh {
 namespace {
 
 constexpr int kHeaderSize = 4;
-// The walk down a long code counts it as it goes unless more than one code in kTiedShare met
-// a node that moved.
+// The walk down a code counts it as it goes unless one code in kTiedShare or more met a node
+// that moved; then the count climbs from the leaf instead.
 constexpr unsigned kTiedShare = 4;
 
 // Copies length bytes from distance bytes back to the end of the line. A distance of 8 or more
@@ -65,15 +65,15 @@ void ExpandStream() {
     // 64 bits: a damaged stream may copy a match past a header count near the 32-bit limit.
     std::int64_t produced = 0;
     BitReader in;
-    // How the walk down a long code counts it is chosen for each output block by how often the
-    // codes of the block before met a node that moved.
+    // How a code is counted is chosen for each output block by how often the codes of the
+    // block before met a node that moved.
     bool walkCounts = true;
     unsigned tied = 0;
     unsigned symbols = 0;
     // A failure ends the run before the next token's bytes are produced; the bytes of a token
     // whose reading failed are not produced either, since the export never writes them.
     while (produced < unpackedSize) {
-        int symbol = walkCounts ? DecodeSymbol<true>(in, tied) : DecodeSymbol<false>(in, tied);
+        int symbol = walkCounts ? DecodeSymbol(in, tied) : DecodeSymbolPlainWalk(in, tied);
         ++symbols;
         if (codec.CodecStatus != LZH_OK) break;
         if (symbol < 256) {

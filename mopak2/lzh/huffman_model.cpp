@@ -132,19 +132,31 @@ namespace {
 // The last node of the run of weight w - 1 that node k + 1 begins: the nodes behind k + 1 weigh
 // w - 1 or more, so the run ends before the first of them that weighs anything else. The
 // sentinel ends the search at the root at the latest; the sentinels behind it let the search
-// compare 8 weights at a time.
+// compare 8 weights at a time. A run that goes on beyond the first 8 is looked up in runEnd,
+// which each exchange keeps for the run it shortens; the entry is trusted only when the node it
+// names weighs w - 1 and the node after it does not (with the weights in order, that node is
+// then the run's last), else the search goes on and the entry is set.
 unsigned EndOfRun(unsigned k, unsigned w) {
     const std::uint16_t* const weight = codec.weight;
     unsigned m = k + 2;
 #if defined(__SSE2__)
     const __m128i run = _mm_set1_epi16(static_cast<short>(w - 1));
+    // Two mask bits per weight; the lowest clear one marks the first other weight.
+    auto other = static_cast<unsigned>(~_mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + m)), run)));
+    if ((other & 0xFFFF) != 0) [[likely]]
+        return m + static_cast<unsigned>(std::countr_zero(other)) / 2 - 1;
+    unsigned kept = codec.runEnd[w - 1];
+    if (kept > m + 7 && weight[kept] == w - 1 && weight[kept + 1] != w - 1) return kept;
     for (;;) {
-        __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + m));
-        // Two mask bits per weight; the lowest clear one marks the first other weight.
-        auto other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi16(eight, run)));
-        if ((other & 0xFFFF) != 0)
-            return m + static_cast<unsigned>(std::countr_zero(other)) / 2 - 1;
         m += 8;
+        __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + m));
+        other = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi16(eight, run)));
+        if ((other & 0xFFFF) != 0) {
+            unsigned l = m + static_cast<unsigned>(std::countr_zero(other)) / 2 - 1;
+            codec.runEnd[w - 1] = static_cast<std::uint16_t>(l);
+            return l;
+        }
     }
 #else
     while (weight[m] < w)
@@ -177,6 +189,8 @@ inline unsigned Exchange(unsigned k, unsigned w) {
     unsigned l = EndOfRun(k, w);
     weight[k] = weight[l];
     weight[l] = static_cast<std::uint16_t>(w);
+    // The run of weight w - 1 now ends before l (node k weighs w - 1 now).
+    codec.runEnd[w - 1] = static_cast<std::uint16_t>(l - 1);
     std::uint16_t a = codec.child[k];
     std::uint16_t b = codec.child[l];
     SetParentOf(a, static_cast<std::uint16_t>(l));
@@ -189,18 +203,28 @@ inline unsigned Exchange(unsigned k, unsigned w) {
     return l;
 }
 
-// Adds 1 to node k and to every node above it, up to the root, keeping the order of the weights.
-void CountUpFrom(unsigned k) {
+// Adds 1 to node k and to every node above it, up to the root, keeping the order of the weights;
+// gives whether any node moved.
+bool CountUpFrom(unsigned k) {
     std::uint16_t* const weight = codec.weight;
+    bool moved = false;
     do {
         unsigned w = weight[k] + 1u;
         weight[k] = static_cast<std::uint16_t>(w);
-        if (w > weight[k + 1]) k = Exchange(k, w);
+        if (w > weight[k + 1]) {
+            k = Exchange(k, w);
+            moved = true;
+        }
         k = codec.parent[k];
     } while (k != 0);
+    return moved;
 }
 
 } // namespace
+
+bool CountUpFromNode(unsigned k) {
+    return CountUpFrom(k);
+}
 
 void CountSymbol(int symbol) {
     if (codec.CodecStatus != LZH_OK) return;
@@ -238,15 +262,6 @@ inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
 }
 
 } // namespace
-
-void CountPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties) {
-    // Below the lowest node that weighs as much as the node after it, the count moves nothing.
-    std::uint16_t* const weight = codec.weight;
-    int first = std::countr_zero(ties);
-    for (int j = 0; j < first; ++j)
-        ++weight[path[j]];
-    CountAlongPath(0, path + first, depth - first);
-}
 
 void CountCountedPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties) {
     std::uint16_t* const weight = codec.weight;

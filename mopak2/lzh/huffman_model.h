@@ -29,14 +29,15 @@ void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth);
 // tells that path[j] weighed as much as the node after it (its count moves it), and at least
 // one is set. The root weighs less than WEIGHT_LIMIT.
 void CountCountedPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties);
-// The same after a walk that has not counted the path.
-void CountPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties);
 // CountCountedPathFromTie for a path of the code table, which runs the other way, from the root's
 // child down to the leaf's node: bit j of ties is about path[depth - 1 - j].
 void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t ties);
 // Takes back the additions of a walk down to the n nodes of path (the leaf's node first) and
 // counts symbol as CountSymbolOnPath does.
 void CountSymbolAfterWalk(int symbol, std::uint16_t* path, int depth, int n);
+// Adds 1 to node k and to every node above it by the parent links, keeping the order of the
+// weights; gives whether any node moved. The root weighs less than WEIGHT_LIMIT.
+bool CountUpFromNode(unsigned k);
 // Halves every leaf's weight (odd weights upwards) and builds the tree again.
 void RebuildModel();
 // Writes the code of symbol (the branches from the root to its leaf), then counts it.
@@ -44,12 +45,10 @@ void EncodeSymbol(int symbol);
 // Reads one code, counts its symbol and gives it.
 int DecodeSymbol();
 // The same with a reader that the caller holds: the decoder's loop, into which it is inlined so
-// that the reader stays in registers. Adds 1 to tied when a node of the code's path weighed as
-// much as the node after it (its count moved it). With WalkCounts, the walk down a code longer
-// than TABLE_BITS adds the counts as it goes, which costs least when ties are rare; without, they
-// wait for the end of the walk, so that a tie, after which most of them would be taken back,
-// costs less. The results are the same.
-template <bool WalkCounts = true>
+// that the reader stays in registers. The walk down adds the counts as it goes, which costs
+// least while ties are rare (DecodeSymbolPlainWalk is the way for a stream where they are not).
+// Adds 1 to tied when a node of the code's path weighed as much as the node after it (its count
+// moved it).
 [[gnu::always_inline]] inline int DecodeSymbol(BitReader& in, unsigned& tied) {
     if (codec.CodecStatus != LZH_OK) return 0;
     // The walk notes in ties the nodes that weigh as much as the node after them (their counts
@@ -59,7 +58,6 @@ template <bool WalkCounts = true>
     // counts. While the reader holds enough bits, the walk takes them from a copy in a register;
     // the rest of a longer code, and codes near the end of a block, go one read at a time.
     constexpr int kFastBits = 32;
-    constexpr unsigned kAdd = WalkCounts ? 1 : 0;
     const std::uint16_t* const child = codec.child;
     std::uint16_t* const weight = codec.weight;
     std::uint16_t path[MAX_PATH];
@@ -104,7 +102,7 @@ template <bool WalkCounts = true>
                 unsigned node = tablePath[i];
                 *--top = static_cast<std::uint16_t>(node);
                 unsigned w = weight[node];
-                if constexpr (WalkCounts) weight[node] = static_cast<std::uint16_t>(w + 1);
+                weight[node] = static_cast<std::uint16_t>(w + 1);
                 ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
             }
             bits <<= TABLE_BITS;
@@ -116,7 +114,7 @@ template <bool WalkCounts = true>
             bits <<= 1;
             *--top = static_cast<std::uint16_t>(node);
             unsigned w = weight[node];
-            if constexpr (WalkCounts) weight[node] = static_cast<std::uint16_t>(w + 1);
+            weight[node] = static_cast<std::uint16_t>(w + 1);
             ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
             c = child[node];
         }
@@ -135,25 +133,60 @@ template <bool WalkCounts = true>
         int symbol = static_cast<int>(c) - NODE_COUNT;
         if (codec.CodecStatus != LZH_OK) return symbol;
         std::uint16_t* leafFirst = depth <= MAX_PATH ? path + MAX_PATH - depth : path;
-        CountSymbolAfterWalk(symbol, leafFirst, depth, counted * static_cast<int>(kAdd));
+        CountSymbolAfterWalk(symbol, leafFirst, depth, counted);
         return symbol;
     }
     auto depth = static_cast<int>(path + MAX_PATH - top);
     if (ties == 0) [[likely]] {
-        if constexpr (!WalkCounts) {
-            for (int j = 0; j < depth; ++j)
-                ++weight[top[j]];
-        }
         ++weight[ROOT_NODE];
     } else {
         ++tied;
-        if constexpr (WalkCounts) {
-            CountCountedPathFromTie(top, depth, ties);
-        } else {
-            CountPathFromTie(top, depth, ties);
-        }
+        CountCountedPathFromTie(top, depth, ties);
     }
     return static_cast<int>(c) - NODE_COUNT;
+}
+
+// DecodeSymbol for a stream whose codes mostly meet a node that moves (incompressible data): the
+// walk down only reads the code, and the count climbs from the leaf's node by the parent links,
+// since after the exchange that most counts begin with, the leaf has another parent and the
+// nodes of the path would not be counted anyway. Adds 1 to tied when a node moved.
+[[gnu::always_inline]] inline int DecodeSymbolPlainWalk(BitReader& in, unsigned& tied) {
+    if (codec.CodecStatus != LZH_OK) return 0;
+    constexpr int kFastBits = 32;
+    const std::uint16_t* const child = codec.child;
+    if (!in.Holds(kFastBits)) in.LoadAhead();
+    if (in.Holds(kFastBits) && codec.codeTableKept && codec.weight[ROOT_NODE] != WEIGHT_LIMIT)
+        [[likely]] {
+        std::uint64_t bits = in.Peek(64);
+        auto first = static_cast<unsigned>(bits >> (64 - TABLE_BITS));
+        unsigned entry = codec.codeTable[first];
+        unsigned node = entry & 0x3FF;
+        unsigned c = child[node];
+        int length = static_cast<int>(entry >> 10);
+        if (c < NODE_COUNT) {
+            bits <<= TABLE_BITS;
+            do {
+                node = c + static_cast<unsigned>(bits >> 63);
+                bits <<= 1;
+                ++length;
+                c = child[node];
+            } while (c < NODE_COUNT && length < kFastBits);
+        }
+        if (c >= NODE_COUNT) [[likely]] {
+            in.Skip(length);
+            tied += CountUpFromNode(node) ? 1u : 0u;
+            return static_cast<int>(c) - NODE_COUNT;
+        }
+    }
+    // A very long code, codes near the end of a block, or a rebuild before the count.
+    unsigned c = child[ROOT_NODE];
+    while (c < NODE_COUNT)
+        c = child[c + in.Bit()];
+    int symbol = static_cast<int>(c) - NODE_COUNT;
+    if (codec.CodecStatus != LZH_OK) return symbol;
+    ++tied;
+    CountSymbol(symbol);
+    return symbol;
 }
 
 } // namespace lzh
