@@ -234,7 +234,8 @@ void CountSymbol(int symbol) {
 
 namespace {
 
-// The body of CountSymbolOnPath, inlined into the coders' calls.
+// The count of a symbol whose leaf the encoder has just reached: path holds the nodes from the
+// leaf's node up to the root's child, depth of them.
 inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
     if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT || depth > MAX_PATH) {
         CountSymbol(symbol);
@@ -263,29 +264,12 @@ inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
 
 } // namespace
 
-void CountCountedPathFromTie(std::uint16_t* path, int depth, std::uint32_t ties) {
-    std::uint16_t* const weight = codec.weight;
-    // The walk's additions are what the count does first at each node; a node that weighed as
-    // much as the node after it then moves. As long as the count goes on along the path, the
-    // nodes above keep the walk's additions; where it leaves the path, they are taken back.
-    do {
-        int j = std::countr_zero(ties);
-        unsigned k = path[j];
-        unsigned up = codec.parent[Exchange(k, weight[k])];
-        unsigned next = j + 1 < depth ? path[j + 1] : ROOT_NODE;
-        if (up != next) {
-            for (int i = j + 1; i < depth; ++i)
-                --weight[path[i]];
-            CountUpFrom(up);
-            return;
-        }
-        ties &= ties - 1;
-    } while (ties != 0);
-    ++weight[ROOT_NODE];
-}
-
 void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t ties) {
     std::uint16_t* const weight = codec.weight;
+    // The table walk's additions are what the count does first at each node; a node that
+    // weighed as much as the node after it then moves. As long as the count goes on along the
+    // path, the nodes above keep the walk's additions; where it leaves the path, they are taken
+    // back and the count goes on by the parent links.
     do {
         int i = depth - 1 - std::countr_zero(ties);
         unsigned k = path[i];
@@ -300,20 +284,6 @@ void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t t
         ties &= ties - 1;
     } while (ties != 0);
     ++weight[ROOT_NODE];
-}
-
-void CountSymbolAfterWalk(int symbol, std::uint16_t* path, int depth, int n) {
-    // The walk counted the n nodes from the root's child down: the last n of the path.
-    std::uint16_t* const weight = codec.weight;
-    int from = (depth < MAX_PATH ? depth : MAX_PATH) - n;
-    for (int j = from; j < from + n; ++j)
-        --weight[path[j]];
-    CountSymbolOnPath(symbol, path, depth);
-}
-
-void CountSymbolOnPath(int symbol, const std::uint16_t* path, int depth) {
-    if (codec.CodecStatus != LZH_OK) return;
-    CountAlongPath(symbol, path, depth);
 }
 
 namespace {
@@ -418,6 +388,18 @@ void EncodeSymbol(int symbol) {
             --weight[*p];
     }
     EncodeAnySymbol(symbol);
+}
+
+int DecodeSymbolSlowly(BitReader& in, unsigned& tied) {
+    if (codec.CodecStatus != LZH_OK) return 0;
+    unsigned c = codec.child[ROOT_NODE];
+    while (c < NODE_COUNT)
+        c = codec.child[c + in.Bit()];
+    int symbol = static_cast<int>(c) - NODE_COUNT;
+    if (codec.CodecStatus != LZH_OK) return symbol;
+    if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT) RebuildModel();
+    tied += CountUpFrom(codec.parent[symbol + NODE_COUNT]) ? 1u : 0u;
+    return symbol;
 }
 
 int DecodeSymbol() {
