@@ -12,6 +12,15 @@
 namespace lzh {
 namespace {
 
+// A position inside a match whose string begins as the one the match's distance back for at least
+// this many more bytes goes into its tree from that one rather than from the tree's root. With a
+// shorter common beginning the two lie far apart in the tree, and the way from one to the other
+// costs about as much as the descent from the root; two positions that go in together (whose two
+// descents from the root the processor follows at once) take the way from their neighbours only
+// from a longer common beginning than a position alone.
+constexpr int kNearFrom = 6;
+constexpr int kNearFromAlone = 3;
+
 std::uint16_t NextPosition(std::uint16_t position) {
     return static_cast<std::uint16_t>((position + 1) & WINDOW_MASK);
 }
@@ -62,6 +71,8 @@ void CompressStream(std::int32_t size) {
             EncodeSymbol(codec.window[current]);
         }
         int last = codec.matchLength;
+        // Inside a match, each position's string begins as the one the same distance back.
+        unsigned distance = last >= MIN_MATCH ? codec.matchOffset + 1u : 0u;
         int i = 0;
         if (codec.CodecStatus != LZH_OK) return;
         while (i < last && InputLeft()) {
@@ -87,6 +98,9 @@ void CompressStream(std::int32_t size) {
                 codec.window[evict] == codec.window[current]) {
                 if (i == last)
                     InsertPosition(current);
+                else if (distance != 0 && last - i >= kNearFromAlone)
+                    InsertPositionNear(
+                        current, static_cast<std::uint16_t>((current - distance) & WINDOW_MASK));
                 else
                     InsertPositionOnly(current);
             } else if (i < last && InputLeft()) {
@@ -94,7 +108,14 @@ void CompressStream(std::int32_t size) {
                 RemovePosition(evict);
                 TakeByte(evict);
                 evict = NextPosition(evict);
-                InsertPair(current, following, i == last);
+                if (distance != 0 && last - i >= kNearFrom) {
+                    InsertPairNear(current, following,
+                                   static_cast<std::uint16_t>((current - distance) & WINDOW_MASK),
+                                   static_cast<std::uint16_t>((following - distance) & WINDOW_MASK),
+                                   i == last);
+                } else {
+                    InsertPair(current, following, i == last);
+                }
                 current = following;
             } else if (NextReadIsQuiet()) {
                 // The token ends here: the first position of the next one goes in now, its byte

@@ -189,6 +189,24 @@ template <bool kMatch> class Descent {
         return true;
     }
 
+    // Goes on from node s of r's tree, whose subtree's range of strings holds r's string, in
+    // direction from it: the descent from the root would have come the same way to s.
+    [[gnu::always_inline]] void StartBelow(unsigned s, int direction) {
+        p_ = s;
+        direction_ = direction;
+        next_ = link[s][direction];
+    }
+    [[gnu::always_inline]] bool Done() const { return done_; }
+    // r takes the place of p, whose 60 bytes it holds, as a step of the descent does.
+    [[gnu::always_inline]] void TakeOver(unsigned p) {
+        TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
+        codec.newestEnd[tree_] = codec.newestEnd[tree_] == p ? r_ : NO_NODE;
+        length_ = LOOKAHEAD;
+        distance_ = (r_ - p) & WINDOW_MASK;
+        next_ = NO_NODE;
+        done_ = true;
+    }
+
     // Leaves the match found in matchLength and matchOffset.
     [[gnu::always_inline]] void Report() const { SetMatch(length_, distance_); }
     [[gnu::always_inline]] Match Found() const {
@@ -253,6 +271,46 @@ template <bool kFirstMatch, bool kSecondMatch>
     }
 }
 
+// Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
+// r's string, starting from x, a position whose string begins as r's; gives false when r is in
+// its place already (the shortcut at the tree's newest end, or r has taken the place of a node
+// with the same 60 bytes). The descent from the root passes every node whose subtree's range
+// holds r's string, so it would go on from there the same way. From x up, that node is found by
+// comparing r only with the nodes that bound the range on r's side: going up from the subtree on
+// that side of its parent, the parent bounds nothing there; going up from the other side, the
+// parent is the bound, and r lies within it or beyond it (then the parent is the next
+// candidate). A node equal to r is met by the descent from the root as well, and r takes its
+// place. An x that is in no tree or in another one leaves the descent at the root.
+bool StartNear(Descent<false>& d, unsigned r, unsigned x) {
+    if (d.Done()) return false;
+    const std::uint8_t* const window = codec.window;
+    if (treeParent[x] == NO_NODE || window[x] != window[r]) return true;
+    Comparison k = CompareStrings(window, r, x);
+    if (k.length >= LOOKAHEAD) {
+        d.TakeOver(x);
+        return false;
+    }
+    unsigned s = x;
+    const int direction = k.direction;
+    unsigned c = x;
+    for (;;) {
+        unsigned a = treeParent[c];
+        if (a >= ANCHOR_BASE) break; // c is the root: nothing bounds the range above it
+        bool bounds = link[a][direction] != c;
+        c = a;
+        if (!bounds) continue;
+        Comparison b = CompareStrings(window, r, a);
+        if (b.length >= LOOKAHEAD) {
+            d.TakeOver(a);
+            return false;
+        }
+        if (b.direction != direction) break; // r lies within the range of s's subtree
+        s = a;
+    }
+    d.StartBelow(s, direction);
+    return true;
+}
+
 } // namespace
 
 void ClearMatchTrees() {
@@ -278,6 +336,44 @@ void InsertPositionOnly(std::uint16_t r) {
     if (codec.CodecStatus != LZH_OK) return;
     Descent<false> d(r);
     while (d.Step()) {
+    }
+}
+
+void InsertPositionNear(std::uint16_t r, std::uint16_t x) {
+    if (codec.CodecStatus != LZH_OK) return;
+    Descent<false> d(r);
+    if (StartNear(d, r, x)) {
+        while (d.Step()) {
+        }
+    }
+}
+
+void InsertPairNear(std::uint16_t r, std::uint16_t s, std::uint16_t x, std::uint16_t y,
+                    bool matchOfS) {
+    if (codec.CodecStatus != LZH_OK) return;
+    Descent<false> first(r);
+    bool firstGoesOn = StartNear(first, r, x);
+    if (matchOfS) {
+        Descent<true> second(s);
+        if (firstGoesOn) {
+            DescendTogether(first, second);
+        } else {
+            while (second.Step()) {
+            }
+        }
+        second.Report();
+        return;
+    }
+    Descent<false> second(s);
+    bool secondGoesOn = StartNear(second, s, y);
+    if (firstGoesOn && secondGoesOn) {
+        DescendTogether(first, second);
+    } else if (firstGoesOn) {
+        while (first.Step()) {
+        }
+    } else if (secondGoesOn) {
+        while (second.Step()) {
+        }
     }
 }
 

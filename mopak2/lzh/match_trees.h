@@ -15,6 +15,15 @@ void InsertPosition(std::uint16_t r);
 // Puts r into its tree as InsertPosition does, but leaves matchLength and matchOffset alone:
 // for a position whose match is not asked for.
 void InsertPositionOnly(std::uint16_t r);
+// InsertPositionOnly for r with a hint: x, a position in the window whose string begins as r's
+// does (the same position of the earlier copy that a match repeats), from which the search
+// needs to go up and down only as far as the strings between them reach instead of all the way
+// from the root. Any x gives the same tree; one that is in no tree or in another one is no help.
+void InsertPositionNear(std::uint16_t r, std::uint16_t x);
+// InsertPair with hints for r and s as InsertPositionNear takes them (y is not needed when
+// matchOfS).
+void InsertPairNear(std::uint16_t r, std::uint16_t s, std::uint16_t x, std::uint16_t y,
+                    bool matchOfS);
 // A match as InsertPosition leaves it.
 struct Match {
     std::uint16_t length;

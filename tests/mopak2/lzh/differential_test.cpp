@@ -141,6 +141,25 @@ Bytes FiftyNineOfSixty(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
+// Copies of earlier stretches (up to 4096 bytes back, 3 to 400 bytes long) with a changed byte
+// now and then: long matches from every distance whose positions inside find strings that agree
+// with them for many bytes, the same 60 bytes met again, and copies of copies.
+Bytes MutatedCopies(std::size_t size, std::uint32_t seed, unsigned changeEvery) {
+    std::mt19937 random(seed);
+    Bytes bytes = Text(2000, seed);
+    while (bytes.size() < size) {
+        std::size_t back = 1 + random() % std::min<std::size_t>(bytes.size(), 4096);
+        std::size_t length = 3 + random() % 398;
+        std::size_t from = bytes.size() - back;
+        for (std::size_t i = 0; i < length && bytes.size() < size; ++i) {
+            std::uint8_t b = bytes[from + i];
+            if (random() % changeEvery == 0) b = static_cast<std::uint8_t>('a' + random() % 26);
+            bytes.push_back(b);
+        }
+    }
+    return bytes;
+}
+
 struct Input {
     std::string name;
     Bytes bytes;
@@ -196,6 +215,8 @@ std::vector<Input> GeneratedInputs() {
         inputs.push_back({"two_counters_30000", bytes});
     }
     inputs.push_back({"growing_runs_100000", GrowingRuns(100000)});
+    inputs.push_back({"mutated_copies_200000", MutatedCopies(200000, 31, 50)});
+    inputs.push_back({"rarely_mutated_copies_200000", MutatedCopies(200000, 32, 2000)});
     inputs.push_back({"59_of_60_100000", FiftyNineOfSixty(100000, 5)});
     inputs.push_back({"skewed_300000", Skewed(300000, 7)});
     inputs.push_back({"spaces_5000", Bytes(5000, 0x20)});
