@@ -171,13 +171,8 @@ template <bool kMatch> class Descent {
         } else {
             Comparison k = CompareBeyond16(window, r_, p_);
             if (k.length >= LOOKAHEAD) {
-                // No match is longer: p's place goes to r, with p's distance and p's ends.
-                TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p_));
-                codec.newestEnd[tree_] = codec.newestEnd[tree_] == p_ ? r_ : NO_NODE;
-                length_ = LOOKAHEAD;
-                distance_ = (r_ - p_) & WINDOW_MASK;
-                next_ = NO_NODE;
-                done_ = true;
+                // No match is longer: p's place goes to r.
+                TakeOver(p_);
                 return false;
             }
             length = k.length;
@@ -197,7 +192,7 @@ template <bool kMatch> class Descent {
         next_ = link[s][direction];
     }
     [[gnu::always_inline]] bool Done() const { return done_; }
-    // r takes the place of p, whose 60 bytes it holds, as a step of the descent does.
+    // r takes the place of p, whose 60 bytes it holds, with p's distance and p's ends.
     [[gnu::always_inline]] void TakeOver(unsigned p) {
         TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
         codec.newestEnd[tree_] = codec.newestEnd[tree_] == p ? r_ : NO_NODE;
