@@ -99,7 +99,7 @@ void CompressStream(std::int32_t size) {
                 if (i == last)
                     InsertPosition(current);
                 else if (distance != 0 && last - i >= kNearFromAlone)
-                    InsertPositionNear(
+                    InsertPositionOnly(
                         current, static_cast<std::uint16_t>((current - distance) & WINDOW_MASK));
                 else
                     InsertPositionOnly(current);
@@ -108,14 +108,14 @@ void CompressStream(std::int32_t size) {
                 RemovePosition(evict);
                 TakeByte(evict);
                 evict = NextPosition(evict);
+                std::uint16_t nearCurrent = NO_NODE;
+                std::uint16_t nearFollowing = NO_NODE;
                 if (distance != 0 && last - i >= kNearFrom) {
-                    InsertPairNear(current, following,
-                                   static_cast<std::uint16_t>((current - distance) & WINDOW_MASK),
-                                   static_cast<std::uint16_t>((following - distance) & WINDOW_MASK),
-                                   i == last);
-                } else {
-                    InsertPair(current, following, i == last);
+                    nearCurrent = static_cast<std::uint16_t>((current - distance) & WINDOW_MASK);
+                    nearFollowing =
+                        static_cast<std::uint16_t>((following - distance) & WINDOW_MASK);
                 }
+                InsertPair(current, following, i == last, nearCurrent, nearFollowing);
                 current = following;
             } else if (NextReadIsQuiet()) {
                 // The token ends here: the first position of the next one goes in now, its byte

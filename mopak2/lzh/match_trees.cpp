@@ -267,23 +267,23 @@ template <bool kFirstMatch, bool kSecondMatch>
 }
 
 // Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
-// r's string, starting from x, a position whose string begins as r's; gives false when r is in
-// its place already (the shortcut at the tree's newest end, or r has taken the place of a node
-// with the same 60 bytes). The descent from the root passes every node whose subtree's range
+// r's string, starting from x, a position whose string begins as r's, unless r is in its place
+// already (the shortcut at the tree's newest end) or takes the place of a node with the same 60
+// bytes on the way. The descent from the root passes every node whose subtree's range
 // holds r's string, so it would go on from there the same way. From x up, that node is found by
 // comparing r only with the nodes that bound the range on r's side: going up from the subtree on
 // that side of its parent, the parent bounds nothing there; going up from the other side, the
 // parent is the bound, and r lies within it or beyond it (then the parent is the next
 // candidate). A node equal to r is met by the descent from the root as well, and r takes its
-// place. An x that is in no tree or in another one leaves the descent at the root.
-bool StartNear(Descent<false>& d, unsigned r, unsigned x) {
-    if (d.Done()) return false;
+// place. NO_NODE, or an x that is in no tree or in another one, leaves the descent at the root.
+void StartNear(Descent<false>& d, unsigned r, unsigned x) {
+    if (d.Done() || x == NO_NODE) return;
     const std::uint8_t* const window = codec.window;
-    if (treeParent[x] == NO_NODE || window[x] != window[r]) return true;
+    if (treeParent[x] == NO_NODE || window[x] != window[r]) return;
     Comparison k = CompareStrings(window, r, x);
     if (k.length >= LOOKAHEAD) {
         d.TakeOver(x);
-        return false;
+        return;
     }
     unsigned s = x;
     const int direction = k.direction;
@@ -297,13 +297,12 @@ bool StartNear(Descent<false>& d, unsigned r, unsigned x) {
         Comparison b = CompareStrings(window, r, a);
         if (b.length >= LOOKAHEAD) {
             d.TakeOver(a);
-            return false;
+            return;
         }
         if (b.direction != direction) break; // r lies within the range of s's subtree
         s = a;
     }
     d.StartBelow(s, direction);
-    return true;
 }
 
 } // namespace
@@ -327,60 +326,27 @@ void InsertPosition(std::uint16_t r) {
     d.Report();
 }
 
-void InsertPositionOnly(std::uint16_t r) {
+void InsertPositionOnly(std::uint16_t r, std::uint16_t near) {
     if (codec.CodecStatus != LZH_OK) return;
     Descent<false> d(r);
+    StartNear(d, r, near);
     while (d.Step()) {
     }
 }
 
-void InsertPositionNear(std::uint16_t r, std::uint16_t x) {
+void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS, std::uint16_t nearR,
+                std::uint16_t nearS) {
     if (codec.CodecStatus != LZH_OK) return;
-    Descent<false> d(r);
-    if (StartNear(d, r, x)) {
-        while (d.Step()) {
-        }
-    }
-}
-
-void InsertPairNear(std::uint16_t r, std::uint16_t s, std::uint16_t x, std::uint16_t y,
-                    bool matchOfS) {
-    if (codec.CodecStatus != LZH_OK) return;
+    // A descent that StartNear has finished takes no more steps.
     Descent<false> first(r);
-    bool firstGoesOn = StartNear(first, r, x);
-    if (matchOfS) {
-        Descent<true> second(s);
-        if (firstGoesOn) {
-            DescendTogether(first, second);
-        } else {
-            while (second.Step()) {
-            }
-        }
-        second.Report();
-        return;
-    }
-    Descent<false> second(s);
-    bool secondGoesOn = StartNear(second, s, y);
-    if (firstGoesOn && secondGoesOn) {
-        DescendTogether(first, second);
-    } else if (firstGoesOn) {
-        while (first.Step()) {
-        }
-    } else if (secondGoesOn) {
-        while (second.Step()) {
-        }
-    }
-}
-
-void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS) {
-    if (codec.CodecStatus != LZH_OK) return;
-    Descent<false> first(r);
+    StartNear(first, r, nearR);
     if (matchOfS) {
         Descent<true> second(s);
         DescendTogether(first, second);
         second.Report();
     } else {
         Descent<false> second(s);
+        StartNear(second, s, nearS);
         DescendTogether(first, second);
     }
 }

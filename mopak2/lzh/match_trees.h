@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "mopak2/lzh/codec_state.h"
+
 namespace lzh {
 
 // Empties every tree.
@@ -13,26 +15,22 @@ void ClearMatchTrees();
 // leaves the tree and r takes its place.
 void InsertPosition(std::uint16_t r);
 // Puts r into its tree as InsertPosition does, but leaves matchLength and matchOffset alone:
-// for a position whose match is not asked for.
-void InsertPositionOnly(std::uint16_t r);
-// InsertPositionOnly for r with a hint: x, a position in the window whose string begins as r's
-// does (the same position of the earlier copy that a match repeats), from which the search
-// needs to go up and down only as far as the strings between them reach instead of all the way
-// from the root. Any x gives the same tree; one that is in no tree or in another one is no help.
-void InsertPositionNear(std::uint16_t r, std::uint16_t x);
-// InsertPair with hints for r and s as InsertPositionNear takes them (y is not needed when
-// matchOfS).
-void InsertPairNear(std::uint16_t r, std::uint16_t s, std::uint16_t x, std::uint16_t y,
-                    bool matchOfS);
+// for a position whose match is not asked for. near may name a position in the window whose
+// string begins as r's does (inside a match, the same position of the earlier copy), from which
+// the search needs to go up and down only as far as the strings between them reach instead of
+// all the way from the tree's root. The tree comes out the same for any near; NO_NODE, or a
+// position in no tree or in another one, is no help.
+void InsertPositionOnly(std::uint16_t r, std::uint16_t near = NO_NODE);
 // A match as InsertPosition leaves it.
 struct Match {
     std::uint16_t length;
     std::uint16_t offset;
 };
 // Inserts r and then s, which must begin with different bytes (so that they go into different
-// trees): InsertPositionOnly for r, and for s InsertPosition when matchOfS, else
-// InsertPositionOnly.
-void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS);
+// trees): InsertPositionOnly for r (near nearR), and for s InsertPosition when matchOfS, else
+// InsertPositionOnly (near nearS).
+void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS, std::uint16_t nearR = NO_NODE,
+                std::uint16_t nearS = NO_NODE);
 // Inserts r and then s as InsertPair does, leaving the match for r in matchLength and
 // matchOffset and giving the match for s.
 Match InsertBothOfPair(std::uint16_t r, std::uint16_t s);
