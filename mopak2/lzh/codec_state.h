@@ -54,6 +54,20 @@ constexpr int TREE_HIGHER_LINKS = ANCHOR_BASE + 256; // 4353
 constexpr int LOWER = 0;
 constexpr int HIGHER = 1;
 
+// A leaf of a match tree, remembered with what lets a new string go below it without the
+// descent. While an entry holds a node: bound[LOWER] and bound[HIGHER] are the node's in-order
+// neighbours, the nearest strings below and above its own (NO_NODE: none on that side), both on
+// its path from the root; and every node on that path is older than the node itself. The
+// prefixes are bytes 1 to 4 of the neighbours' strings as numbers that order as the bytes do,
+// 0 and 0xFFFFFFFF for a missing neighbour; an entry that holds nothing has node NO_NODE and
+// prefixes that no string lies between (0xFFFFFFFF below, 0 above).
+constexpr int CHAIN_ENDS = 4;
+struct ChainEnd {
+    std::uint16_t node;
+    std::uint16_t bound[2];
+    std::uint32_t boundPrefix[2];
+};
+
 struct CodecState {
     std::int32_t CodecStatus; // LZH_OK (-1) or the code of the last failure
 
@@ -115,11 +129,10 @@ struct CodecState {
     // search fetches both before it knows which way it goes, and steps down without a branch.
     std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
     std::uint16_t treeParent[TREE_LINKS];
-    // Per tree, its newest node while that node is also the tree's least or greatest string,
-    // else NO_NODE; newestEndSides says which end, as 1 << LOWER and 1 << HIGHER (both while the
-    // node is alone). A string beyond that end finds its match there without the descent.
-    std::uint16_t newestEnd[256];
-    std::uint8_t newestEndSides[256];
+    // Per tree, its newest leaves (the most recently placed first), each with its in-order
+    // neighbours: a string between them goes below the leaf, and finds its match there, without
+    // the descent (see match_trees.cpp).
+    ChainEnd chainEnds[256][CHAIN_ENDS];
     std::uint16_t matchLength; // 0, or 3 to 60
     std::uint16_t matchOffset; // distance - 1
 };

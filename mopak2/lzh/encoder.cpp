@@ -54,7 +54,7 @@ void CompressStream(std::int32_t size) {
     // The spaces before the data enter the trees, so the first bytes can match them.
     for (int i = 1; i <= LOOKAHEAD; ++i)
         InsertPositionOnly(static_cast<std::uint16_t>(START_POSITION - i));
-    ForgetNewestEnds();
+    ForgetChainEnds();
     InsertPosition(current);
     // Whether the position after current is in its tree already, with aheadMatch its match.
     bool ahead = false;

@@ -110,40 +110,214 @@ void SetMatch(unsigned length, unsigned distance) {
     return CompareFrom(window, r, p, 17, Load8(window + r + 17), Load8(window + p + 17));
 }
 
+// Bytes 1 to 4 of the string at p as a number that orders as the bytes do.
+std::uint32_t Prefix(const std::uint8_t* window, unsigned p) {
+    return static_cast<std::uint32_t>(InStringOrder(Load8(window + p + 1)) >> 32);
+}
+
+constexpr ChainEnd NO_CHAIN_END = {NO_NODE, {NO_NODE, NO_NODE}, {0xFFFFFFFF, 0}};
+
+// Position a is older than position b, for positions in the window before position r.
+bool Older(unsigned a, unsigned b, unsigned r) {
+    return ((r - a) & WINDOW_MASK) > ((r - b) & WINDOW_MASK);
+}
+
+// A tree's chain ends hold their nodes in front, the most recent first, and nothing behind.
+// Puts a newly placed leaf in front, in place of the last entry.
+void RememberLeaf(ChainEnd* ends, const ChainEnd& leaf) {
+    for (int s = CHAIN_ENDS - 1; s > 0; --s)
+        ends[s] = ends[s - 1];
+    ends[0] = leaf;
+}
+
+// Puts a leaf placed below the node of entry `used` in front; that entry follows it when `keep`,
+// else it goes (the leaf stands for its chain from now on).
+void RememberChild(ChainEnd* ends, int used, bool keep, const ChainEnd& leaf) {
+    ChainEnd next[CHAIN_ENDS];
+    int n = 0;
+    next[n++] = leaf;
+    if (keep) next[n++] = ends[used];
+    for (int s = 0; s < CHAIN_ENDS && n < CHAIN_ENDS; ++s)
+        if (s != used) next[n++] = ends[s];
+    std::copy(next, next + n, ends);
+}
+
+// Drops entry s when bit s of `dropped` is set; the others keep their order.
+void DropChainEnds(ChainEnd* ends, unsigned dropped) {
+    int kept = 0;
+    for (int s = 0; s < CHAIN_ENDS; ++s)
+        if (ends[s].node != NO_NODE && (dropped >> s & 1) == 0) ends[kept++] = ends[s];
+    for (; kept < CHAIN_ENDS; ++kept)
+        ends[kept] = NO_CHAIN_END;
+}
+
+// Whether p is the node of the entry or one of its neighbours.
+bool Names(const ChainEnd& end, unsigned p) {
+    return end.node == p || end.bound[LOWER] == p || end.bound[HIGHER] == p;
+}
+
+// r took the place of p in the tree of ends: an entry of p now stands for r, which has p's
+// place, neighbours and string and is the newest node of all. An entry whose path p may lie on
+// (p is older than its node) now has a newer node on that path, and one whose neighbour was p
+// would name a position that left the tree: both are dropped.
+[[gnu::noinline]] void NoteTakeOver(ChainEnd* ends, unsigned r, unsigned p) {
+    unsigned dropped = 0;
+    for (int s = 0; s < CHAIN_ENDS && ends[s].node != NO_NODE; ++s) {
+        if (ends[s].node == p)
+            ends[s].node = static_cast<std::uint16_t>(r);
+        else if (Names(ends[s], p) || Older(p, ends[s].node, r))
+            dropped |= 1u << s;
+    }
+    if (dropped != 0) DropChainEnds(ends, dropped);
+}
+
+// p, the oldest node of all, left the tree of ends: an entry of p, or of a node whose neighbour p
+// was, goes. When p had two subtrees, q moved up into its place (else q is NO_NODE): q now lies
+// on the paths of the nodes below p's higher link, and of those below its lower one that were
+// not below q, and an entry whose node is older than q goes too. (The other paths only lost p,
+// and a node that moved up itself kept its neighbours, p aside.)
+[[gnu::noinline]] void NoteRemoval(ChainEnd* ends, unsigned p, unsigned q) {
+    unsigned dropped = 0;
+    for (int s = 0; s < CHAIN_ENDS && ends[s].node != NO_NODE; ++s) {
+        if (Names(ends[s], p) ||
+            (q != NO_NODE && ((q - p) & WINDOW_MASK) > ((ends[s].node - p) & WINDOW_MASK)))
+            dropped |= 1u << s;
+    }
+    if (dropped != 0) DropChainEnds(ends, dropped);
+}
+
+// The result of the way past the descent.
+struct Shortcut {
+    bool placed;
+    unsigned length;
+    unsigned distance;
+};
+
+// Puts r below the node of chain end `used` of its tree when r lies between that node and the
+// node's neighbour on r's side, and the node has no child there: the descent would then meet
+// exactly the node's path and the node, and put r below it. Of the nodes on the path, those on
+// the node's side of r agree with r at most as far as the node does, and those on the other side
+// at most as far as the neighbour does (strings between two others share their common
+// beginning); the node is newer than all of them, so when it agrees at least as far as the
+// neighbour (or neither reaches a match), it is the match the descent would find. A string equal
+// to the node over all 60 bytes takes its place, as the descent would have it. Anything else
+// leaves the tree untouched, for the descent.
+// `match`: whether r's match is asked for.
+[[gnu::noinline]] Shortcut PlaceBelowEnd(unsigned r, ChainEnd* ends, int used, bool match) {
+    const std::uint8_t* const window = codec.window;
+    const ChainEnd end = ends[used];
+    const unsigned e = end.node;
+    const Comparison k = CompareStrings(window, r, e);
+    const unsigned distance = (r - e) & WINDOW_MASK;
+    if (k.length >= LOOKAHEAD) {
+        TakeOverNode(static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(e));
+        NoteTakeOver(ends, r, e);
+        return {true, LOOKAHEAD, distance};
+    }
+    const int d = k.direction;
+    const unsigned beyond = end.bound[d];
+    // r must lie strictly between the node and its neighbour, below a free link of the node.
+    bool fits = link[e][d] == NO_NODE;
+    if (fits && beyond != NO_NODE) {
+        const Comparison b = CompareStrings(window, r, beyond);
+        fits = b.direction != d && b.length < LOOKAHEAD &&
+               (!match || b.length <= k.length || b.length < MIN_MATCH);
+    }
+    if (!fits) {
+        // The entry failed where it was tried; it is no chain end, or its chain has moved on.
+        DropChainEnds(ends, 1u << used);
+        return {false, 0, 0};
+    }
+    // A chain that turns (r goes to the other side of e than e went from its parent) may come
+    // back to e's other side next; one that runs straight leaves it behind.
+    const unsigned up = treeParent[e];
+    const int sideOfE = link[up][HIGHER] == e ? HIGHER : LOWER;
+    const bool keep = d != sideOfE && link[e][d ^ 1] == NO_NODE;
+    link[e][d] = static_cast<std::uint16_t>(r);
+    treeParent[r] = static_cast<std::uint16_t>(e);
+    ChainEnd leaf;
+    leaf.node = static_cast<std::uint16_t>(r);
+    leaf.bound[d] = static_cast<std::uint16_t>(beyond);
+    leaf.boundPrefix[d] = end.boundPrefix[d];
+    leaf.bound[d ^ 1] = static_cast<std::uint16_t>(e);
+    leaf.boundPrefix[d ^ 1] = Prefix(window, e);
+    RememberChild(ends, used, keep, leaf);
+    return {true, k.length, distance};
+}
+
+// A leaf put below a node this near to it (in positions) may continue a chain; one in eight of
+// them, picked by a hash of the position, is looked at...
+constexpr unsigned NEAR_PARENT = 64;
+// ... and does when it ends a run of at least this many links to the same side.
+constexpr unsigned LONG_RUN = 32;
+
+// Leaf r was just put below p (a recent position, or the anchor of an empty tree), on side d.
+// Its neighbour on the other side is p; the one on side d is the nearest node above the run of d
+// links that ends at p (none when the run starts at the root). When that run is long, r is
+// remembered as a chain end: the walk up the run is then paid once for a chain that would
+// otherwise walk it on every insertion.
+[[gnu::noinline]] void RememberRun(unsigned r, unsigned p, int d) {
+    if (p >= NO_NODE || (r * 0x9E3779B1u) >> 29 != 0) return;
+    const std::uint8_t* const window = codec.window;
+    ChainEnd* const ends = codec.chainEnds[window[r]];
+    unsigned child = p;
+    unsigned up = treeParent[p];
+    unsigned run = 1;
+    while (up < NO_NODE && link[up][d] == child) {
+        child = up;
+        up = treeParent[up];
+        ++run;
+    }
+    if (run < LONG_RUN) return;
+    const unsigned beyond = up < NO_NODE ? up : NO_NODE;
+    ChainEnd leaf;
+    leaf.node = static_cast<std::uint16_t>(r);
+    leaf.bound[d] = static_cast<std::uint16_t>(beyond);
+    leaf.boundPrefix[d] = beyond != NO_NODE ? Prefix(window, beyond) : d == HIGHER ? 0xFFFFFFFF : 0;
+    leaf.bound[d ^ 1] = static_cast<std::uint16_t>(p);
+    leaf.boundPrefix[d ^ 1] = Prefix(window, p);
+    RememberLeaf(ends, leaf);
+}
+
+// Tries the first chain end whose neighbours' bytes 1 to 4 admit r, as PlaceBelowEnd.
+[[gnu::noinline]] Shortcut PlaceBelowEnds(unsigned r, ChainEnd* ends, bool match) {
+    const std::uint32_t prefix = Prefix(codec.window, r);
+    for (int s = 0; s < CHAIN_ENDS; ++s) {
+        if (ends[s].boundPrefix[LOWER] <= prefix && prefix <= ends[s].boundPrefix[HIGHER])
+            return PlaceBelowEnd(r, ends, s, match);
+    }
+    return {false, 0, 0};
+}
+
 // The insertion of one position: the descent from its tree's root to the free link where it
 // goes, one node per step, so that two descents in different trees can take turns. With
 // kMatch false the descent only finds r's place: most positions are inside a match, and their
 // own matches are never asked for.
 //
 // Every position but the spaces before the data goes in after all positions in the trees, so
-// that a tree's newest node is the nearest to the position that goes in.
+// that a tree's newest node is the nearest to the position that goes in, and the node a leaf
+// is placed below is older than it.
 template <bool kMatch> class Descent {
   public:
-    // Empties r's links; when the shortcut at the tree's newest end applies, r is in its place.
-    [[gnu::always_inline]] explicit Descent(unsigned r) : r_(r), tree_(codec.window[r]) {
+    // Empties r's links; when r can go below one of its tree's chain ends, r is in its place.
+    [[gnu::always_inline]] explicit Descent(unsigned r) : r_(r) {
+        const unsigned tree = codec.window[r];
         link[r][LOWER] = link[r][HIGHER] = NO_NODE;
-        p_ = ANCHOR_BASE + tree_;
+        p_ = ANCHOR_BASE + tree;
         next_ = link[p_][HIGHER];
-        // When the tree's newest node holds its least or greatest string and r lies beyond it,
-        // the descent would run along that edge of the tree to the newest node and put r below
-        // it. Every node on the way lies on the same side of r as the newest node and agrees
-        // with r at most as far as the newest node does (strings between two others share
-        // their common beginning), and the newest node is the nearest: it is the match, and the
-        // nodes on the way need not be visited. This turns inputs whose strings arrive in
-        // increasing or decreasing order, where each tree is one long chain, from a walk of the
-        // whole chain into one comparison.
-        if (unsigned end = codec.newestEnd[tree_]; end != NO_NODE) {
-            Comparison k = CompareStrings(codec.window, r, end);
-            if (k.length < LOOKAHEAD && (codec.newestEndSides[tree_] >> k.direction & 1) != 0) {
-                link[end][k.direction] = static_cast<std::uint16_t>(r);
-                treeParent[r] = static_cast<std::uint16_t>(end);
-                codec.newestEnd[tree_] = static_cast<std::uint16_t>(r);
-                codec.newestEndSides[tree_] = static_cast<std::uint8_t>(1 << k.direction);
-                length_ = k.length;
-                distance_ = (r - end) & WINDOW_MASK;
-                next_ = NO_NODE;
-                done_ = true;
-            }
+        // Inputs whose strings arrive in increasing or decreasing order, one chain or a few
+        // taking turns, make each tree a few long chains that every descent walks to the end;
+        // the new string then lies just beyond a recent leaf, and goes there in a comparison or
+        // two. Bytes 1 to 4 against the neighbours' leave out most others at once.
+        ChainEnd* const ends = codec.chainEnds[tree];
+        if (ends[0].node == NO_NODE) [[likely]]
+            return;
+        Shortcut found = PlaceBelowEnds(r, ends, kMatch);
+        if (found.placed) {
+            length_ = found.length;
+            distance_ = found.distance;
+            next_ = NO_NODE;
+            done_ = true;
         }
     }
 
@@ -178,7 +352,6 @@ template <bool kMatch> class Descent {
             length = k.length;
             direction_ = k.direction;
         }
-        if constexpr (kMatch) sides_ &= static_cast<unsigned>(direction_) + 1; // 1 << direction
         if constexpr (kMatch) best_ = std::max(best_, length << 12 | ((p_ - r_) & WINDOW_MASK));
         next_ = link[p_][direction_];
         return true;
@@ -192,10 +365,12 @@ template <bool kMatch> class Descent {
         next_ = link[s][direction];
     }
     [[gnu::always_inline]] bool Done() const { return done_; }
-    // r takes the place of p, whose 60 bytes it holds, with p's distance and p's ends.
+    // r takes the place of p, whose 60 bytes it holds, with p's distance.
     [[gnu::always_inline]] void TakeOver(unsigned p) {
         TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
-        codec.newestEnd[tree_] = codec.newestEnd[tree_] == p ? r_ : NO_NODE;
+        if (ChainEnd* ends = codec.chainEnds[codec.window[r_]]; ends[0].node != NO_NODE)
+            [[unlikely]]
+            NoteTakeOver(ends, r_, p);
         length_ = LOOKAHEAD;
         distance_ = (r_ - p) & WINDOW_MASK;
         next_ = NO_NODE;
@@ -213,19 +388,14 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] void Place() {
         link[p_][direction_] = static_cast<std::uint16_t>(r_);
         treeParent[r_] = static_cast<std::uint16_t>(p_);
-        if constexpr (kMatch) {
-            codec.newestEnd[tree_] = static_cast<std::uint16_t>(sides_ != 0 ? r_ : NO_NODE);
-            codec.newestEndSides[tree_] = static_cast<std::uint8_t>(sides_);
-        } else {
-            codec.newestEnd[tree_] = NO_NODE;
-        }
+        if (((r_ - p_) & WINDOW_MASK) < NEAR_PARENT) [[unlikely]]
+            RememberRun(r_, p_, direction_);
         length_ = best_ >> 12;
         distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
         done_ = true;
     }
 
     unsigned r_;
-    unsigned tree_;
     unsigned p_;
     unsigned next_;
     int direction_ = HIGHER;
@@ -235,9 +405,6 @@ template <bool kMatch> class Descent {
     // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
     // 3 are no match and are dropped at the end; any length of 3 or more beats them.
     unsigned best_ = 0;
-    // The ends of the tree r reaches: 1 << LOWER while every step went lower, 1 << HIGHER while
-    // every step went higher.
-    unsigned sides_ = 1 << LOWER | 1 << HIGHER;
     bool done_ = false;
     unsigned length_ = 0;
     unsigned distance_ = 0;
@@ -311,11 +478,12 @@ void ClearMatchTrees() {
     for (int c = 0; c < 256; ++c)
         link[ANCHOR_BASE + c][HIGHER] = NO_NODE;
     std::fill(treeParent, treeParent + WINDOW_SIZE, NO_NODE);
-    ForgetNewestEnds();
+    ForgetChainEnds();
 }
 
-void ForgetNewestEnds() {
-    std::fill(codec.newestEnd, codec.newestEnd + 256, NO_NODE);
+void ForgetChainEnds() {
+    for (auto& ends : codec.chainEnds)
+        std::fill(ends, ends + CHAIN_ENDS, NO_CHAIN_END);
 }
 
 void InsertPosition(std::uint16_t r) {
@@ -363,11 +531,10 @@ Match InsertBothOfPair(std::uint16_t r, std::uint16_t s) {
 void RemovePosition(std::uint16_t p) {
     if (codec.CodecStatus != LZH_OK) return;
     if (treeParent[p] == NO_NODE) return;
-    std::uint16_t& newest = codec.newestEnd[codec.window[p]];
-    newest = newest == p ? NO_NODE : newest;
     const unsigned lower = link[p][LOWER];
     const unsigned higher = link[p][HIGHER];
     unsigned q;
+    unsigned movedUp = NO_NODE; // q, when it moves up from p's lower subtree
     if (((lower | higher) & NO_NODE) != 0) {
         // At most one subtree (no node has the bit of NO_NODE): it takes p's place.
         q = lower + higher - NO_NODE;
@@ -385,10 +552,14 @@ void RemovePosition(std::uint16_t p) {
         }
         link[q][HIGHER] = static_cast<std::uint16_t>(higher);
         treeParent[higher] = static_cast<std::uint16_t>(q);
+        movedUp = q;
     }
     treeParent[q] = treeParent[p];
     ReplaceInParent(p, static_cast<std::uint16_t>(q));
     treeParent[p] = NO_NODE;
+    ChainEnd* const ends = codec.chainEnds[codec.window[p]];
+    if (ends[0].node != NO_NODE) [[unlikely]]
+        NoteRemoval(ends, p, movedUp);
 }
 
 } // namespace lzh

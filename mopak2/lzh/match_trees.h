@@ -35,9 +35,9 @@ void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS, std::uint16_t n
 // matchOffset and giving the match for s.
 Match InsertBothOfPair(std::uint16_t r, std::uint16_t s);
 // To be called after positions were inserted in decreasing order (the spaces before the data):
-// a tree's newest node is then not the nearest one for the positions that follow, and the
-// search must not take it for that.
-void ForgetNewestEnds();
+// a tree's newest leaves are then not the nearest nodes for the positions that follow, and the
+// search must not take them for that.
+void ForgetChainEnds();
 // Takes window position p out of its tree; nothing happens when it is in none.
 void RemovePosition(std::uint16_t p);
 
