@@ -160,6 +160,85 @@ Bytes MutatedCopies(std::size_t size, std::uint32_t seed, unsigned changeEvery) 
     return bytes;
 }
 
+// Counters taking turns, each one behind '#' and its tag byte, with the value in two bytes, most
+// significant first; counter i moves by steps[i] a round (up or down). Counters with different
+// tags make separate chains in the tree of '#', counters with the same tag chains inside each
+// other's range, whose neighbours agree with the new string further than the chain's end does.
+// Every `period` rounds (0: never) all counters start again, so that whole 60-byte strings recur
+// and take over older nodes, the ends of chains among them; a random byte now and then (about
+// every noiseEvery rounds, 0: never) breaks the chains.
+struct Counters {
+    std::vector<std::uint8_t> tags;
+    std::vector<int> steps;
+    std::vector<std::uint32_t> starts;
+    int period = 0;
+    int noiseEvery = 0;
+};
+
+Bytes TurnTakingCounters(std::size_t size, const Counters& c, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes;
+    for (int round = 0; bytes.size() < size; ++round) {
+        int n = c.period > 0 ? round % c.period : round;
+        for (std::size_t i = 0; i < c.tags.size(); ++i) {
+            auto value = static_cast<std::uint32_t>(static_cast<int>(c.starts[i]) + c.steps[i] * n);
+            bytes.push_back('#');
+            bytes.push_back(c.tags[i]);
+            bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(value));
+        }
+        if (c.noiseEvery > 0 && random() % static_cast<unsigned>(c.noiseEvery) == 0)
+            bytes.push_back(static_cast<std::uint8_t>(random()));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// Counters of random number (1 to 6), tags from a few values, steps, starts, periods and noise.
+Counters RandomCounters(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    Counters c;
+    const int count = 1 + static_cast<int>(random() % 6);
+    const std::uint8_t tags[] = {0x00, 0x23, 0x7F, 0xFF};
+    const int steps[] = {1, -1, 2, -2, 3, -5, 17, -256, 255};
+    for (int i = 0; i < count; ++i) {
+        c.tags.push_back(tags[random() % 4]);
+        c.steps.push_back(steps[random() % 9]);
+        c.starts.push_back(random() & 0xFFFF);
+    }
+    const int periods[] = {0, 0, 37, 150, 600, 1500};
+    c.period = periods[random() % 6];
+    const int noise[] = {0, 0, 0, 25, 200};
+    c.noiseEvery = noise[random() % 5];
+    return c;
+}
+
+// A rising counter behind "#C" and, after every `every` counts, a block of "#C", the counter's
+// high byte, 1 and fillLength bytes `fill`: the block sorts below the counter's strings and lies
+// on their path, and each copy of it that is 60 bytes or more takes the place of the one before,
+// newer now than the end of the counter's chain and as near a match for the next count.
+Bytes ChainWithRecurringBlock(std::size_t size, int every, std::uint8_t fill,
+                              std::size_t fillLength) {
+    Bytes bytes;
+    std::uint8_t high = 0x10;
+    auto block = [&] {
+        bytes.insert(bytes.end(), {'#', 'C', high, 0x01});
+        bytes.insert(bytes.end(), fillLength, fill);
+    };
+    block();
+    std::uint8_t low = 2;
+    for (int count = 1; bytes.size() < size; ++count) {
+        bytes.insert(bytes.end(), {'#', 'C', high, low});
+        if (++low == 0xFE) {
+            low = 2;
+            ++high;
+        }
+        if (count % every == 0) block();
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
 struct Input {
     std::string name;
     Bytes bytes;
@@ -213,6 +292,52 @@ std::vector<Input> GeneratedInputs() {
             }
         }
         inputs.push_back({"two_counters_30000", bytes});
+    }
+    {
+        // Several chains in one tree, each taking a chain end of its own, more of them than the
+        // tree remembers, in both directions, recurring whole, broken by noise, and inside one
+        // another's range.
+        struct Case {
+            const char* name;
+            Counters counters;
+        };
+        const Case cases[] = {
+            {"three_chains_up", {{0x00, 0x80, 0xFF}, {1, 1, 1}, {0, 0, 0}, 0, 0}},
+            {"three_chains_up_and_down",
+             {{0x00, 0x80, 0xFF}, {1, -1, 1}, {0, 0xFFFF, 0x8000}, 0, 0}},
+            {"six_chains",
+             {{0x10, 0x20, 0x30, 0x40, 0x50, 0x60},
+              {1, -1, 2, -3, 1, 5},
+              {0, 0, 0, 0, 0, 0},
+              0,
+              0}},
+            {"two_chains_recurring", {{0x00, 0xFF}, {1, 1}, {0, 0}, 300, 0}},
+            {"two_chains_recurring_often", {{0x00, 0xFF}, {1, -1}, {0x1234, 0x1234}, 37, 0}},
+            {"three_chains_noisy", {{0x00, 0x80, 0xFF}, {1, 1, -1}, {0, 0x4000, 0xFFFF}, 0, 30}},
+            {"chains_inside_one_another", {{0x41, 0x41}, {2, 2}, {0, 1}, 0, 0}},
+            {"chains_meeting", {{0x41, 0x41}, {1, -1}, {0, 0xFFFF}, 0, 0}},
+            {"chains_with_neighbours_nearer",
+             {{0x41, 0x41, 0x41}, {1, 1, 1}, {0, 0x0100, 0x0180}, 0, 0}},
+            {"chains_by_high_byte", {{0x00, 0xFF}, {256, -256}, {0x0011, 0xFF22}, 0, 0}},
+            // A node newer than a chain's end moves onto its path when an older one leaves,
+            // and agrees with the next string as far as the end does.
+            {"six_chains_in_one_range",
+             {{0x41, 0x41, 0x41, 0x41, 0x41, 0x41},
+              {17, -5, -2, 1, 3, -2},
+              {24663, 0, 21473, 56729, 256, 0},
+              600,
+              0}},
+        };
+        for (const Case& c : cases)
+            inputs.push_back({c.name, TurnTakingCounters(30000, c.counters, 1)});
+        for (int every : {5, 13})
+            for (std::size_t fillLength : {std::size_t{56}, std::size_t{58}})
+                inputs.push_back({"chain_with_recurring_block_" + std::to_string(every) + "_" +
+                                      std::to_string(fillLength),
+                                  ChainWithRecurringBlock(30000, every, 'z', fillLength)});
+        for (std::uint32_t seed = 1; seed <= 16; ++seed)
+            inputs.push_back({"random_chains_" + std::to_string(seed),
+                              TurnTakingCounters(20000 + 1000 * seed, RandomCounters(seed), seed)});
     }
     inputs.push_back({"growing_runs_100000", GrowingRuns(100000)});
     inputs.push_back({"mutated_copies_200000", MutatedCopies(200000, 31, 50)});
