@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -56,6 +57,39 @@ void ClearPlacesBelow(unsigned depth, unsigned code) {
     for (unsigned b = first; b < last; ++b)
         for (unsigned i = depth; i < TABLE_BITS; ++i)
             codec.tablePlace[codec.codePath[b][i]] = 0;
+}
+
+// The code table after an exchange of nodes k and l at the same depth of it (1 to TABLE_BITS),
+// with the code bits codeK and codeL: the subtree below each node is now below the other, so the
+// entries below the two change places, each node's own place aside (an entry that reaches k
+// itself now reaches l's old subtree, and the reverse), and the nodes below take the places of
+// their new codes.
+void SwapEntriesBelow(unsigned k, unsigned l, unsigned depth, unsigned codeK, unsigned codeL) {
+    const unsigned count = 1u << (TABLE_BITS - depth);
+    const unsigned firstK = codeK << (TABLE_BITS - depth);
+    const unsigned firstL = codeL << (TABLE_BITS - depth);
+    for (unsigned t = 0; t < count; ++t) {
+        const unsigned bK = firstK + t;
+        const unsigned bL = firstL + t;
+        std::uint16_t* const pathK = codec.codePath[bK];
+        std::uint16_t* const pathL = codec.codePath[bL];
+        for (unsigned i = depth; i < TABLE_BITS; ++i)
+            std::swap(pathK[i], pathL[i]);
+        const unsigned entryK = codec.codeTable[bK];
+        const unsigned entryL = codec.codeTable[bL];
+        const unsigned reachK = entryL >> 10; // the depth that bK's entry now reaches
+        const unsigned reachL = entryK >> 10;
+        codec.codeTable[bK] =
+            static_cast<std::uint16_t>(reachK == depth ? (k | depth << 10) : entryL);
+        codec.codeTable[bL] =
+            static_cast<std::uint16_t>(reachL == depth ? (l | depth << 10) : entryK);
+        for (unsigned i = depth; i < reachK; ++i)
+            codec.tablePlace[pathK[i]] =
+                static_cast<std::uint16_t>((i + 1) << 8 | bK >> (TABLE_BITS - 1 - i));
+        for (unsigned i = depth; i < reachL; ++i)
+            codec.tablePlace[pathL[i]] =
+                static_cast<std::uint16_t>((i + 1) << 8 | bL >> (TABLE_BITS - 1 - i));
+    }
 }
 
 void BuildTable() {
@@ -171,6 +205,10 @@ unsigned EndOfRun(unsigned k, unsigned w) {
 [[gnu::noinline]] void UpdateTableAfterExchange(unsigned k, unsigned l) {
     unsigned placeK = codec.tablePlace[k];
     unsigned placeL = codec.tablePlace[l];
+    if ((placeK ^ placeL) >> 8 == 0 && placeK != 0) {
+        SwapEntriesBelow(k, l, placeK >> 8, placeK & 0xFF, placeL & 0xFF);
+        return;
+    }
     if ((placeK | placeL) != 0) {
         // The nodes that left the top of the tree lose their places before the nodes that came
         // in take theirs.
