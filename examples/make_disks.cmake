@@ -9,6 +9,8 @@
 # PACKER, when given, packs each file in place of the mopak2 tool ("PACKER SOURCE TARGET").
 # PROGRAM, when given, is the setup program put on the first diskette as SETUP.EXE (a Windows
 # build's; the hosted one runs from the build folder).
+# STRIP, when given, takes the debugging information out of the diskette's copy of the library,
+# as a shipped library would be (a debugging build's would not fit a diskette image).
 foreach(var SOURCE OUT MKCFG LIBRARY)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make_disks.cmake: ${var} is not set")
@@ -59,7 +61,14 @@ if(PROGRAM)
   # The program itself is not installed, so its size does not count.
   file(COPY_FILE ${PROGRAM} ${OUT}/DISK1/SETUP.EXE)
 endif()
-plain(DISK1 ${LIBRARY} MOPAK2.DLL)
+file(COPY_FILE ${LIBRARY} ${OUT}/DISK1/MOPAK2.DLL)
+if(STRIP)
+  execute_process(COMMAND ${STRIP} --strip-debug ${OUT}/DISK1/MOPAK2.DLL RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make_disks.cmake: stripping the library's copy failed (${status})")
+  endif()
+endif()
+add_size(${OUT}/DISK1/MOPAK2.DLL)
 plain(DISK1 ${product}/README.TXT README.TXT)
 plain(DISK1 ${cfg} KIVO.CFG)
 packed(DISK1 ${product}/KIVOHELP.HLP KIVOHELP.HL_)
