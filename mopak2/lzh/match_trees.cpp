@@ -435,7 +435,7 @@ template <bool kFirstMatch, bool kSecondMatch>
 
 // Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
 // r's string, starting from x, a position whose string begins as r's, unless r is in its place
-// already (the shortcut at the tree's newest end) or takes the place of a node with the same 60
+// already (the shortcut at a chain end) or takes the place of a node with the same 60
 // bytes on the way. The descent from the root passes every node whose subtree's range
 // holds r's string, so it would go on from there the same way. From x up, that node is found by
 // comparing r only with the nodes that bound the range on r's side: going up from the subtree on
