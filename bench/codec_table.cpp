@@ -3,11 +3,13 @@
 // with their ratios, and memcpy as the ceiling; then the library's time per megabyte from
 // 100 KB to 100 MB, and the inputs that are hardest for its match search and its model update.
 //
-//   codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only | --pack-only]
+//   codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only | --pack-only |
+//                                                          --hard-only]
 //
 // --lzh-only measures the library and the reference on the corpus; --pack-only measures packing
 // alone, the library, the reference and gzip -9 in turn on each corpus file, then the library
-// on the hard inputs.
+// on the hard inputs; --hard-only measures the library on the hard inputs, each in turn with the
+// corpus files.
 //
 // Prints Markdown tables on standard output and writes one line per codec (ratio and mean
 // speeds over the corpus) to CSV_FILE for the chart. MB is 10^6 bytes. Each figure is the median
@@ -40,6 +42,7 @@ using bench::Bytes;
 bool quick = false;
 bool lzhOnly = false;  // --lzh-only: the library and the reference on the corpus, nothing else
 bool packOnly = false; // --pack-only: packing by the library, the reference and gzip -9
+bool hardOnly = false; // --hard-only: the library on the hard inputs, in turn with the corpus
 
 Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -436,22 +439,51 @@ std::vector<HardInput> HardInputs(std::size_t size) {
     return inputs;
 }
 
-void HardInputsTable(const std::vector<FileFigures>& corpus, const fs::path& work) {
-    std::vector<double> pack;
-    std::vector<double> expand;
-    for (const FileFigures& f : corpus) {
-        pack.push_back(f.byCodec.at(kLibrary).pack);
-        expand.push_back(f.byCodec.at(kLibrary).expand);
+// Each hard input's time per byte over the corpus mean's, for packing and for expanding: the
+// hard input and every corpus file are measured in turn, so that a change in the machine's speed
+// during the run (this is a shared machine) meets them alike. The corpus mean is the geometric
+// mean of the files' speeds, as in the corpus table.
+void HardInputsTable(const std::vector<fs::path>& files, const fs::path& work) {
+    std::vector<fs::path> packedFiles;
+    std::vector<std::size_t> sizes;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        packedFiles.push_back(work / ("corpus" + std::to_string(i) + ".pk"));
+        RunExport(::LZH, files[i], packedFiles.back(), "E");
+        sizes.push_back(static_cast<std::size_t>(fs::file_size(files[i])));
     }
-    double packMean = GeometricMean(pack);
-    double expandMean = GeometricMean(expand);
+    const fs::path scratchPacked = work / "scratch.pk";
+    const fs::path scratchOut = work / "scratch.out";
     std::printf("\n| Input (1 MB) | Hard for | Ratio | Pack (MB/s) | Corpus mean over pack | "
                 "Expand (MB/s) | Corpus mean over expand |\n|---|---|---:|---:|---:|---:|---:|\n");
     for (const HardInput& input : HardInputs(1'000'000)) {
-        Figures f = MeasureLibrary(input.bytes, work);
+        const fs::path source = work / "input.dat";
+        const fs::path packed = work / "input.pk";
+        const fs::path expanded = work / "input.out";
+        WriteFile(source, input.bytes);
+        auto packedSize = static_cast<std::size_t>(RunExport(::LZH, source, packed, "E"));
+        RunExport(::LZH, packed, expanded, "D");
+        Require(ReadFile(expanded) == input.bytes, "a generated input does not come back");
+        std::vector<std::function<void()>> packRuns{[&] { RunExport(::LZH, source, packed, "E"); }};
+        std::vector<std::function<void()>> expandRuns{
+            [&] { RunExport(::LZH, packed, expanded, "D"); }};
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            packRuns.push_back([&, i] { RunExport(::LZH, files[i], scratchPacked, "E"); });
+            expandRuns.push_back([&, i] { RunExport(::LZH, packedFiles[i], scratchOut, "D"); });
+        }
+        std::vector<double> packTimes = MedianSeconds(packRuns, input.bytes.size());
+        std::vector<double> expandTimes = MedianSeconds(expandRuns, input.bytes.size());
+        std::vector<double> corpusPack;
+        std::vector<double> corpusExpand;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            corpusPack.push_back(MBps(sizes[i], packTimes[i + 1]));
+            corpusExpand.push_back(MBps(sizes[i], expandTimes[i + 1]));
+        }
+        const double pack = MBps(input.bytes.size(), packTimes[0]);
+        const double expand = MBps(input.bytes.size(), expandTimes[0]);
         std::printf("| %s | %s | %.3f | %.1f | %.2f | %.1f | %.2f |\n", input.name.c_str(),
-                    input.why.c_str(), f.ratio, f.pack, packMean / f.pack, f.expand,
-                    expandMean / f.expand);
+                    input.why.c_str(),
+                    static_cast<double>(packedSize) / static_cast<double>(input.bytes.size()), pack,
+                    GeometricMean(corpusPack) / pack, expand, GeometricMean(corpusExpand) / expand);
         std::fflush(stdout);
     }
 }
@@ -512,13 +544,14 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(
             stderr, "usage: codec_table CORPUS_FOLDER WORK_FOLDER CSV_FILE [--quick] [--lzh-only | "
-                    "--pack-only]\n");
+                    "--pack-only | --hard-only]\n");
         return 2;
     }
     for (int i = 4; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         lzhOnly = lzhOnly || std::strcmp(argv[i], "--lzh-only") == 0;
         packOnly = packOnly || std::strcmp(argv[i], "--pack-only") == 0;
+        hardOnly = hardOnly || std::strcmp(argv[i], "--hard-only") == 0;
     }
     std::vector<fs::path> files;
     std::error_code error;
@@ -531,6 +564,10 @@ int main(int argc, char** argv) {
     std::sort(files.begin(), files.end());
     fs::path work = argv[2];
     fs::create_directories(work);
+    if (hardOnly) {
+        HardInputsTable(files, work);
+        return 0;
+    }
     if (packOnly) {
         PackTable(files, work);
         return 0;
@@ -538,6 +575,6 @@ int main(int argc, char** argv) {
     std::vector<FileFigures> corpus = CorpusTable(files, work, argv[3]);
     if (lzhOnly) return 0;
     ScalingTable(files, work);
-    HardInputsTable(corpus, work);
+    HardInputsTable(files, work);
     return 0;
 }
