@@ -25,6 +25,11 @@ std::uint16_t NextPosition(std::uint16_t position) {
     return static_cast<std::uint16_t>((position + 1) & WINDOW_MASK);
 }
 
+// The window position distance places before position.
+std::uint16_t PositionBefore(std::uint16_t position, unsigned distance) {
+    return static_cast<std::uint16_t>((position - distance) & WINDOW_MASK);
+}
+
 // The next source byte takes the place of window position p (and of its copy behind the ring).
 void TakeByte(std::uint16_t p) {
     std::uint8_t byte = ReadByte();
@@ -99,8 +104,7 @@ void CompressStream(std::int32_t size) {
                 if (i == last)
                     InsertPosition(current);
                 else if (distance != 0 && last - i >= kNearFromAlone)
-                    InsertPositionOnly(
-                        current, static_cast<std::uint16_t>((current - distance) & WINDOW_MASK));
+                    InsertPositionOnly(current, PositionBefore(current, distance));
                 else
                     InsertPositionOnly(current);
             } else if (i < last && InputLeft()) {
@@ -111,9 +115,8 @@ void CompressStream(std::int32_t size) {
                 std::uint16_t nearCurrent = NO_NODE;
                 std::uint16_t nearFollowing = NO_NODE;
                 if (distance != 0 && last - i >= kNearFrom) {
-                    nearCurrent = static_cast<std::uint16_t>((current - distance) & WINDOW_MASK);
-                    nearFollowing =
-                        static_cast<std::uint16_t>((following - distance) & WINDOW_MASK);
+                    nearCurrent = PositionBefore(current, distance);
+                    nearFollowing = PositionBefore(following, distance);
                 }
                 InsertPair(current, following, i == last, nearCurrent, nearFollowing);
                 current = following;

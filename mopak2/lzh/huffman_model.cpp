@@ -264,10 +264,10 @@ bool CountUpFromNode(unsigned k) {
     return CountUpFrom(k);
 }
 
-void CountSymbol(int symbol) {
-    if (codec.CodecStatus != LZH_OK) return;
+bool CountSymbol(int symbol) {
+    if (codec.CodecStatus != LZH_OK) return false;
     if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT) RebuildModel();
-    CountUpFrom(codec.parent[symbol + NODE_COUNT]);
+    return CountUpFrom(codec.parent[symbol + NODE_COUNT]);
 }
 
 namespace {
@@ -434,9 +434,7 @@ int DecodeSymbolSlowly(BitReader& in, unsigned& tied) {
     while (c < NODE_COUNT)
         c = codec.child[c + in.Bit()];
     int symbol = static_cast<int>(c) - NODE_COUNT;
-    if (codec.CodecStatus != LZH_OK) return symbol;
-    if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT) RebuildModel();
-    tied += CountUpFrom(codec.parent[symbol + NODE_COUNT]) ? 1u : 0u;
+    tied += CountSymbol(symbol) ? 1u : 0u;
     return symbol;
 }
 

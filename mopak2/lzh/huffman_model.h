@@ -16,8 +16,8 @@ void ResetModel();
 // next ResetModel.
 void KeepCodeTable();
 // Counts one occurrence of symbol and restores the order of the weights; rebuilds the tree
-// first when the root's weight has reached WEIGHT_LIMIT.
-void CountSymbol(int symbol);
+// first when the root's weight has reached WEIGHT_LIMIT. Gives whether any node moved.
+bool CountSymbol(int symbol);
 // The longest path from a leaf up to the root that the encoder counts along (a tree whose root
 // weighs below 0x8000 is far less deep; a deeper path is counted by CountSymbol).
 constexpr int MAX_PATH = 64;
