@@ -12,6 +12,7 @@
 #include "platform/hosted/machine/diskettes.h"
 #include "platform/kernel.h"
 #include "tests/setup/install/install_fixture.h"
+#include "tests/setup/install/sample_installation.h"
 #include "tests/setup/packages/package_bytes.h"
 
 namespace {
@@ -20,25 +21,7 @@ using package_bytes::Bytes;
 using LzhProc = void (*)(const char*, const char*, const char*, std::int32_t*, std::int32_t*,
                          std::int32_t*);
 
-std::string Text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Something that compresses and is not trivially short.
-std::string ProgramBytes(const std::string& seed, std::size_t size) {
-    std::string bytes;
-    std::uint32_t state = 2463534242u;
-    for (char c : seed)
-        state = state * 31 + static_cast<unsigned char>(c);
-    while (bytes.size() < size) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        bytes +=
-            (state % 4 == 0) ? static_cast<char>(state >> 8) : seed[bytes.size() % seed.size()];
-    }
-    return bytes;
-}
+using sample_installation::Text;
 
 class WholeInstallation : public install_fixture::Installation {
   protected:
@@ -149,9 +132,9 @@ Entry=%PROG%
 )";
 
 TEST_F(WholeInstallation, TwoDiskettesPackedAndPlainFilesGroupsAndSettings) {
-    const std::string program = ProgramBytes("KIVOSHOW", 30000);
-    const std::string help = ProgramBytes("HELP TEXT ", 12000);
-    const std::string saver = ProgramBytes("SAVER", 9000);
+    const std::string program = sample_installation::SampleBytes("KIVOSHOW", 30000);
+    const std::string help = sample_installation::SampleBytes("HELP TEXT ", 12000);
+    const std::string saver = sample_installation::SampleBytes("SAVER", 9000);
     const std::string readme = "Kivoshow 1.0\r\nRead me first.\r\n";
     const std::string bitmap = "BM" + std::string(600, '\x7f');
     const std::string sound = "RIFF" + std::string(300, '\x01');
