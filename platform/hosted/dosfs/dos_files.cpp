@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/hosted/dosfs/dos_attributes.h"
 #include "platform/hosted/dosfs/dos_errors.h"
+#include "platform/hosted/dosfs/dos_files.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/dosfs/file_table.h"
 #include "platform/hosted/dosfs/host_path.h"
@@ -86,27 +87,37 @@ win::WORD RenameEntry(const std::string& source, const std::string& target, bool
 
 } // namespace
 
+namespace hosted {
+
+win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
+                          struct stat* opened) {
+    *handle = win::HFILE_ERROR;
+    if (resolved.hasWildcards) return win::DOS_FILE_NOT_FOUND;
+    if (resolved.error != win::DOS_OK) return resolved.error;
+    if (resolved.isDirectory) return win::DOS_ACCESS_DENIED;
+    int access = mode & 0x03;
+    if (access == 3) return win::DOS_ACCESS_DENIED; // no such access code
+    const bool writeProtected = DriveWriteProtected(resolved.drive);
+    if (access != win::DOS_OPEN_READ && writeProtected) return win::DOS_WRITE_PROTECTED;
+    if (access != win::DOS_OPEN_READ && IsReadOnly(resolved.hostPath))
+        return win::DOS_ACCESS_DENIED;
+    int flags = access == win::DOS_OPEN_WRITE       ? O_WRONLY
+                : access == win::DOS_OPEN_READWRITE ? O_RDWR
+                                                    : O_RDONLY;
+    // Opening only for writing must not truncate or create: the host open does neither.
+    // A file that the host refuses to read is reported as DOS does, with 5.
+    win::WORD error =
+        OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle, opened);
+    if (error == win::DOS_OK && writeProtected) FindOpenFile(*handle)->writeProtected = true;
+    return error;
+}
+
+} // namespace hosted
+
 namespace win {
 
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
-    *handle = HFILE_ERROR;
-    hosted::ResolvedPath resolved = Resolve(path);
-    if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
-    if (resolved.error != DOS_OK) return resolved.error;
-    if (resolved.isDirectory) return DOS_ACCESS_DENIED;
-    int access = mode & 0x03;
-    if (access == 3) return DOS_ACCESS_DENIED; // no such access code
-    const bool writeProtected = hosted::DriveWriteProtected(resolved.drive);
-    if (access != DOS_OPEN_READ && writeProtected) return DOS_WRITE_PROTECTED;
-    if (access != DOS_OPEN_READ && IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
-    int flags = access == DOS_OPEN_WRITE       ? O_WRONLY
-                : access == DOS_OPEN_READWRITE ? O_RDWR
-                                               : O_RDONLY;
-    // Opening only for writing must not truncate or create: the host open does neither.
-    // A file that the host refuses to read is reported as DOS does, with 5.
-    WORD error = OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle);
-    if (error == DOS_OK && writeProtected) hosted::FindOpenFile(*handle)->writeProtected = true;
-    return error;
+    return hosted::DosOpenResolved(Resolve(path), mode, handle);
 }
 
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {

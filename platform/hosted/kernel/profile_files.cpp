@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -31,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/charset.h"
@@ -38,6 +40,7 @@
 #include "platform/file.h"
 #include "platform/file_handle.h"
 #include "platform/hosted/dosfs/dos_attributes.h"
+#include "platform/hosted/dosfs/dos_files.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/dosfs/file_table.h"
 #include "platform/hosted/dosfs/host_path.h"
@@ -73,25 +76,36 @@ std::string ProfileFileName(const char* fileName) {
 
 struct FileContents {
     win::WORD error = win::DOS_OK; // DOS error of the open, or of a read
-    std::string bytes;
+    std::string buffer;            // room for the bytes, kept from one read of a file to the next
+    std::size_t length = 0;        // how many bytes of buffer the file holds
+    std::string_view Bytes() const { return {buffer.data(), length}; }
 };
 
-FileContents ReadWholeFile(const std::string& oemName) {
-    FileContents result;
+// Reads the whole file that resolved names (the DOS open of the name, for reading). The first
+// read asks for the size the open found and one byte more, and the reads go on until one gives
+// nothing, so that a file that grows meanwhile is read to its new end.
+void ReadWholeFile(const hosted::ResolvedPath& resolved, FileContents& result) {
+    result.length = 0;
     win::FileHandle file;
-    result.error = win::DosOpen(oemName.c_str(), win::DOS_OPEN_READ, file.Receive());
-    if (result.error != win::DOS_OK) return result;
-    char block[4096];
+    struct stat opened {};
+    result.error = hosted::DosOpenResolved(resolved, win::DOS_OPEN_READ, file.Receive(), &opened);
+    if (result.error != win::DOS_OK) return;
+    constexpr std::size_t kLeastRoom = 4096;
+    std::size_t wanted = opened.st_size > 0 ? static_cast<std::size_t>(opened.st_size) + 1 : 0;
+    if (result.buffer.size() < std::max(wanted, kLeastRoom))
+        result.buffer.resize(std::max(wanted, kLeastRoom));
     for (;;) {
-        long got = hosted::ReadOpenFile(file.Handle(), block, sizeof block);
+        if (result.length == result.buffer.size()) result.buffer.resize(2 * result.buffer.size());
+        const std::size_t room = result.buffer.size() - result.length;
+        long got = hosted::ReadOpenFile(file.Handle(), result.buffer.data() + result.length,
+                                        static_cast<long>(room));
         if (got < 0) {
             result.error = win::DOS_ACCESS_DENIED;
             break;
         }
         if (got == 0) break;
-        result.bytes.append(block, static_cast<std::size_t>(got));
+        result.length += static_cast<std::size_t>(got);
     }
-    return result;
 }
 
 // A document as read, with its index, and the file it was read from.
@@ -150,12 +164,15 @@ const ReadDocument& ReadProfile(const char* fileName) {
         SameIdentity(last.identity, identity))
         return last;
 
-    FileContents file = ReadWholeFile(oemName);
-    if (file.error != win::DOS_OK) file.bytes.clear();
-    if (file.bytes != last.bytes) {
-        last.document = hosted::ParseProfile(file.bytes);
+    // The room of the reads is kept, so that a file read again and again (within the
+    // granularity of its stamps) costs no allocation each time.
+    static FileContents file;
+    ReadWholeFile(resolved, file);
+    if (file.error != win::DOS_OK) file.length = 0;
+    if (file.Bytes() != last.bytes) {
+        last.bytes.assign(file.Bytes());
+        last.document = hosted::ParseProfile(last.bytes);
         last.index = hosted::IndexProfile(last.document);
-        last.bytes = std::move(file.bytes);
     }
     last.hostPath = known ? hostPath : std::string();
     last.identity = identity;
@@ -218,19 +235,22 @@ bool ReplaceFile(const std::string& hostPath, const std::string& contents) {
 // alone and the write fails.
 template <typename Edit> win::BOOL EditProfile(const char* fileName, Edit edit) {
     std::string oemName = ProfileFileName(fileName);
-    std::optional<std::string> hostPath = hosted::HostPathOf(oemName, hosted::Charset::Oem);
-    if (!hostPath) return win::FALSE;
-    // A profile on a write-protected drive cannot be written, like any file there.
-    if (hosted::DriveWriteProtected(hosted::ResolveDosPath(oemName, hosted::Charset::Oem).drive))
+    const hosted::ResolvedPath resolved = hosted::ResolveDosPath(oemName, hosted::Charset::Oem);
+    // A name that can be no host file (wildcards, a missing directory) cannot be written.
+    if (resolved.hasWildcards ||
+        (resolved.error != win::DOS_OK && resolved.error != win::DOS_FILE_NOT_FOUND))
         return win::FALSE;
-    FileContents file = ReadWholeFile(oemName);
+    // A profile on a write-protected drive cannot be written, like any file there.
+    if (hosted::DriveWriteProtected(resolved.drive)) return win::FALSE;
+    FileContents file;
+    ReadWholeFile(resolved, file);
     bool exists = file.error == win::DOS_OK;
     if (!exists && file.error != win::DOS_FILE_NOT_FOUND) return win::FALSE;
-    hosted::ProfileDocument document = hosted::ParseProfile(file.bytes);
+    hosted::ProfileDocument document = hosted::ParseProfile(file.Bytes());
     edit(document);
     std::string contents = hosted::FormatProfile(document);
-    if (exists ? contents == file.bytes : document.lines.empty()) return win::TRUE;
-    return ReplaceFile(*hostPath, contents) ? win::TRUE : win::FALSE;
+    if (exists ? contents == file.Bytes() : document.lines.empty()) return win::TRUE;
+    return ReplaceFile(resolved.hostPath, contents) ? win::TRUE : win::FALSE;
 }
 
 // The names as one list, each followed by a zero.

@@ -9,6 +9,10 @@
 #include "platform/kernel.h"
 #include "tests/platform/kernel/profile_fixture.h"
 
+#ifndef _WIN32
+#include "platform/hosted/dosfs/faults.h"
+#endif
+
 namespace {
 
 using profile_test::ProfileFiles;
@@ -173,5 +177,60 @@ TEST_F(ProfileFiles, ProfileFunctionsUseWinIniInTheWindowsDirectory) {
     EXPECT_EQ(win::GetProfileInt("intl", "iTime", 0), 1u);
     EXPECT_EQ(win::GetProfileInt("intl", "iTLZero", 7), 7u);
 }
+
+#ifndef _WIN32
+
+// A file is read to the end it has when the reading ends, however it changes between two reads:
+// the first read asks for the size the file had when it was opened, the later ones for more.
+TEST_F(ProfileFiles, FileThatChangesWhileItIsReadIsReadToItsEnd) {
+    struct Case {
+        const char* what;
+        std::string first; // the file when it is opened
+        std::string then;  // what it holds from the second read on
+    };
+    const std::string comments(20000, ';');
+    const Case cases[] = {
+        {"a small file grows", "[A]\r\nKey=old\r\n", "[A]\r\nKey=old\r\n[B]\r\nKey=new\r\n"},
+        {"a small file grows far beyond its size", "[A]\r\nKey=old\r\n",
+         "[A]\r\nKey=old\r\n" + comments + "\r\n[B]\r\nKey=new\r\n"},
+        {"a large file grows", comments + "\r\n[A]\r\nKey=old\r\n",
+         comments + "\r\n[A]\r\nKey=old\r\n[B]\r\nKey=new\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc.WriteFile("A:\\GROWS.INI", c.first);
+        const std::string hostPath = pc.HostPath("A:\\GROWS.INI");
+        const std::string then = c.then;
+        hosted::InjectBeforeRead(
+            2, [hostPath, then] { test_support::VirtualPc::WriteHostFile(hostPath, then); },
+            "GROWS.INI");
+        char buffer[16];
+        win::GetPrivateProfileString("B", "Key", "none", buffer, sizeof buffer,
+                                     Dos("A:\\GROWS.INI"));
+        EXPECT_STREQ(buffer, "new");
+        hosted::ClearInjectedFaults();
+    }
+}
+
+// A read that fails makes the file read as empty, at its first read as at a later one.
+TEST_F(ProfileFiles, FileWhoseReadFailsReadsAsEmpty) {
+    const std::string large = std::string(10000, ';') + "\r\n[A]\r\nKey=value\r\n";
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE("read " + std::to_string(nth));
+        pc.WriteFile("A:\\FAILS.INI", large);
+        hosted::InjectReadFailure(nth, "FAILS.INI");
+        char buffer[16];
+        win::GetPrivateProfileString("A", "Key", "none", buffer, sizeof buffer,
+                                     Dos("A:\\FAILS.INI"));
+        EXPECT_STREQ(buffer, "none");
+        hosted::ClearInjectedFaults();
+        // Read again, unchanged, once the failure is over: the failed read was not kept.
+        win::GetPrivateProfileString("A", "Key", "none", buffer, sizeof buffer,
+                                     Dos("A:\\FAILS.INI"));
+        EXPECT_STREQ(buffer, "value");
+    }
+}
+
+#endif
 
 } // namespace
