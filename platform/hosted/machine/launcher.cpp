@@ -33,9 +33,11 @@ std::string HomeFolder() {
     return ".";
 }
 
-// True when the folder holds a file of the name (in any case).
+// True when the folder holds a file of the name (in any case). The name as given is tried
+// first, so that a large folder (a diskette of thousands of files) is not read through for it.
 bool FolderHolds(const std::string& folder, const std::string& name) {
     std::error_code failed;
+    if (fs::is_regular_file(fs::path(folder) / name, failed)) return true;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, failed)) {
         std::error_code ignored;
         if (shared::AsciiUpper(entry.path().filename().string()) == shared::AsciiUpper(name) &&

@@ -59,6 +59,37 @@ TEST(MachineDefaults, FolderHoldingSetupScriptIsDriveAAndTheProgramIsSetupExe) {
     EXPECT_FALSE(fs::exists(scratch.path + "/data")) << "defaults alone create nothing";
 }
 
+// The script is a file of the name in any case; a folder of the name is none, also when a file
+// of the name in another case lies beside it.
+TEST(MachineDefaults, TheSetupScriptIsAFileOfTheNameInAnyCase) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        bool holdsScript;
+    };
+    const Case cases[] = {
+        {"the name in capitals", {"SETUP.INI", "OTHER.TXT"}, {}, true},
+        {"the name in small letters", {"setup.ini"}, {}, true},
+        {"the name in mixed case among others", {"A.TXT", "Setup.Ini", "Z.TXT"}, {}, true},
+        {"a folder of the name", {"OTHER.TXT"}, {"SETUP.INI"}, false},
+        {"a folder of the name beside a file in other case", {"setup.ini"}, {"SETUP.INI"}, true},
+        {"no such name", {"SETUP.IN", "SETUP.INI.BAK"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        fs::create_directories(scratch.path + "/disk");
+        for (const std::string& file : c.files)
+            VirtualPc::WriteHostFile(scratch.path + "/disk/" + file, "[Requirements]\r\n");
+        for (const std::string& folder : c.folders)
+            fs::create_directories(scratch.path + "/disk/" + folder);
+        hosted::MachineDescription machine =
+            hosted::DefaultMachine(scratch.path + "/disk", "/usr/bin/kivo-setup");
+        EXPECT_EQ(machine.programFileName, c.holdsScript ? "A:\\SETUP.EXE" : "A:\\KIVO-SET.EXE");
+    }
+}
+
 TEST(MachineDefaults, WithoutSetupScriptTheProgramIsNamedAfterTheHostFile) {
     ScratchFolder scratch;
     hosted::MachineDescription machine =
