@@ -29,15 +29,19 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string ToUtf8(std::string_view text, Charset charset) {
     const char32_t* table = TableOf(charset);
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const char32_t c = table[static_cast<unsigned char>(ch)];
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else
-            AppendUtf8(out, c);
+    // Characters that stay single bytes (the ASCII ones of a name) are stored in place; the
+    // first that does not turns to appending.
+    std::string out(text.size(), '\0');
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char32_t c = table[static_cast<unsigned char>(text[i])];
+        if (c >= 0x80) break;
+        out[i] = static_cast<char>(c);
     }
+    if (i == text.size()) return out;
+    out.resize(i);
+    for (; i < text.size(); ++i)
+        AppendUtf8(out, table[static_cast<unsigned char>(text[i])]);
     return out;
 }
 
