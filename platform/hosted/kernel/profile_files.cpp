@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -108,15 +109,24 @@ void ReadWholeFile(const hosted::ResolvedPath& resolved, FileContents& result) {
     }
 }
 
-// A document as read, with its index, and the file it was read from.
-struct ReadDocument {
+// A document as read: its bytes, their lines and their index.
+struct ParsedDocument {
     std::string bytes;
-    hosted::ProfileDocument document = hosted::ParseProfile("");
+    hosted::ProfileDocument document;
     hosted::ProfileIndex index;
-    std::string hostPath;
+};
+
+// A file as last read, and the document it held.
+struct ReadFile {
+    std::string hostPath; // empty for a name that gave no regular file
     struct stat identity {};
     bool identityVouches = false; // the file's identity alone tells that the bytes are the same
+    std::shared_ptr<const ParsedDocument> parsed;
 };
+
+// The files kept, so that reading a few in turn (the script, PROGMAN.INI, WIN.INI) does not parse
+// the large one anew each time it comes back.
+constexpr std::size_t kKeptFiles = 4;
 
 bool SameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -144,42 +154,57 @@ bool StampsSettled(const struct stat& identity, const timespec& now) {
 
 // The document of a file for reading: a file that cannot be read reads as empty.
 //
-// The last document read is kept, so that a large file read value by value (a script of
-// thousands of entries) is not read, parsed and indexed anew for every value. It is used again
-// without reading when the file is the same one, unchanged in size and in its change times; a
-// file changed within the granularity of its time stamps before it was read (see
-// StampsSettled) is read again all the same, since a second change within that time would
-// leave its times as they were. Otherwise it is used again when the bytes read are the same.
+// The last few files read are kept, so that a large file read value by value (a script of
+// thousands of entries) is not read, parsed and indexed anew for every value. A file's document
+// is used again without reading when the file is the same one, unchanged in size and in its
+// change times; a file changed within the granularity of its time stamps before it was read
+// (see StampsSettled) is read again all the same, since a second change within that time would
+// leave its times as they were. Otherwise it is used again when the bytes read are the same as
+// those of a kept document (a copy of the script has the bytes of the diskette's).
 // Called under ProfileLock.
-const ReadDocument& ReadProfile(const char* fileName) {
-    static ReadDocument last;
+const ParsedDocument& ReadProfile(const char* fileName) {
+    static std::vector<ReadFile> kept; // the file used last first
     const std::string oemName = ProfileFileName(fileName);
     // The lookup of the name has asked the host about the file already.
     const hosted::ResolvedPath resolved = hosted::ResolveDosPath(oemName, hosted::Charset::Oem);
-    const std::string& hostPath = resolved.hostPath;
     const struct stat& identity = resolved.hostInfo;
     const bool known = resolved.error == win::DOS_OK && !resolved.hasWildcards &&
                        resolved.hostInfoKnown && S_ISREG(identity.st_mode);
-    if (known && last.identityVouches && last.hostPath == hostPath &&
-        SameIdentity(last.identity, identity))
-        return last;
+    const std::string keptPath = known ? resolved.hostPath : std::string();
+    auto entry = std::find_if(kept.begin(), kept.end(),
+                              [&](const ReadFile& file) { return file.hostPath == keptPath; });
+    if (entry == kept.end()) {
+        if (kept.size() == kKeptFiles) kept.pop_back();
+        kept.insert(kept.begin(), ReadFile{keptPath, {}, false, nullptr});
+    } else {
+        std::rotate(kept.begin(), entry, entry + 1);
+    }
+    ReadFile& read = kept.front();
+    if (known && read.identityVouches && SameIdentity(read.identity, identity)) return *read.parsed;
 
     // The room of the reads is kept, so that a file read again and again (within the
     // granularity of its stamps) costs no allocation each time.
     static FileContents file;
     ReadWholeFile(resolved, file);
     if (file.error != win::DOS_OK) file.length = 0;
-    if (file.Bytes() != last.bytes) {
-        last.bytes.assign(file.Bytes());
-        last.document = hosted::ParseProfile(last.bytes);
-        last.index = hosted::IndexProfile(last.document);
+    if (read.parsed == nullptr || read.parsed->bytes != file.Bytes()) {
+        std::shared_ptr<const ParsedDocument> same;
+        for (const ReadFile& other : kept)
+            if (other.parsed != nullptr && other.parsed->bytes == file.Bytes()) same = other.parsed;
+        if (same == nullptr) {
+            auto parsed = std::make_shared<ParsedDocument>();
+            parsed->bytes.assign(file.Bytes());
+            parsed->document = hosted::ParseProfile(parsed->bytes);
+            parsed->index = hosted::IndexProfile(parsed->document);
+            same = std::move(parsed);
+        }
+        read.parsed = std::move(same);
     }
-    last.hostPath = known ? hostPath : std::string();
-    last.identity = identity;
+    read.identity = identity;
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    last.identityVouches = known && file.error == win::DOS_OK && StampsSettled(identity, now);
-    return last;
+    read.identityVouches = known && file.error == win::DOS_OK && StampsSettled(identity, now);
+    return *read.parsed;
 }
 
 // Writes contents to a new file beside hostPath and renames it over hostPath. The old file is
@@ -281,7 +306,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     if (fileName == nullptr)
         return static_cast<int>(shared::CopyCut(DefaultText(defaultValue), out));
     std::lock_guard guard(ProfileLock());
-    const ReadDocument& read = ReadProfile(fileName);
+    const ParsedDocument& read = ReadProfile(fileName);
     if (section == nullptr)
         return shared::CopyNameList(NameList(hosted::ProfileSections(read.document)), out);
     if (key == nullptr)
@@ -296,7 +321,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
     if (section == nullptr || key == nullptr || fileName == nullptr)
         return static_cast<UINT>(defaultValue);
     std::lock_guard guard(ProfileLock());
-    const ReadDocument& read = ReadProfile(fileName);
+    const ParsedDocument& read = ReadProfile(fileName);
     std::optional<std::string> value =
         hosted::FindProfileValue(read.document, read.index, section, key);
     return value ? shared::ProfileInteger(*value) : static_cast<UINT>(defaultValue);

@@ -178,6 +178,35 @@ TEST_F(ProfileFiles, ProfileFunctionsUseWinIniInTheWindowsDirectory) {
     EXPECT_EQ(win::GetProfileInt("intl", "iTLZero", 7), 7u);
 }
 
+// Files read in turn, more of them than are kept at once, some with the same bytes: each gives
+// its own values, also right after one of them changed to other bytes of the same size.
+TEST_F(ProfileFiles, FilesReadInTurnGiveTheirOwnValues) {
+    const char* names[] = {"C:\\ONE.INI",  "C:\\TWO.INI",  "C:\\THREE.INI",
+                           "C:\\FOUR.INI", "C:\\FIVE.INI", "C:\\SIX.INI"};
+    // Files 0 and 1 begin with the same bytes, as do 2 and 3.
+    std::vector<std::string> values = {"10", "10", "22", "22", "34", "45"};
+    auto write = [&](std::size_t n) {
+        pc.WriteFile(names[n], "[Values]\r\nKey=" + values[n] + "\r\n");
+    };
+    for (std::size_t n = 0; n < values.size(); ++n)
+        write(n);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (std::size_t n = 0; n < values.size(); ++n) {
+            SCOPED_TRACE(names[n]);
+            char buffer[8];
+            win::GetPrivateProfileString("Values", "Key", "", buffer, sizeof buffer, Dos(names[n]));
+            EXPECT_EQ(std::string(buffer), values[n]);
+            EXPECT_EQ(win::GetPrivateProfileInt("Values", "Key", -1, Dos(names[n])),
+                      static_cast<unsigned>(std::stoi(values[n])));
+        }
+        // Each round one file gets another value of the same size; the others stay.
+        const std::size_t changed = static_cast<std::size_t>(round) % values.size();
+        values[changed] = std::to_string(60 + round);
+        write(changed);
+    }
+}
+
 #ifndef _WIN32
 
 // A file is read to the end it has when the reading ends, however it changes between two reads:
