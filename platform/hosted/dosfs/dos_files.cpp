@@ -132,7 +132,11 @@ WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
     if (hosted::DriveWriteProtected(resolved.drive)) return DOS_WRITE_PROTECTED;
     if ((attributes & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) != 0) return DOS_ACCESS_DENIED;
     auto [directory, entry] = SplitEntry(resolved.hostPath);
-    hosted::EntryChange change(directory);
+    // The kept names of the directory are checked against the directory's status as the lookup
+    // has just had it, on which it judged the name to be there or not.
+    const bool directoryKnown =
+        resolved.directoryInfoKnown && directory == resolved.directoryHostPath;
+    hosted::EntryChange change(directory, directoryKnown ? &resolved.directoryInfo : nullptr);
     // A name that was not there is created as a new file, which needs no truncation (on some
     // host file systems truncating makes closing the file write it out at once). Should the
     // name have appeared since the lookup, it is opened and truncated as an existing file.

@@ -185,6 +185,8 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
     }
 
     result.directoryHostPath = real;
+    result.directoryInfoKnown = realKnown;
+    result.directoryInfo = realInfo;
     result.levels = std::move(walked);
     if (namesDirectory) {
         result.error = win::DOS_OK;
@@ -222,6 +224,7 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
         result.levels = LevelsBelow(candidate, *root);
         std::size_t slash = candidate.rfind('/');
         result.directoryHostPath = slash == 0 ? "/" : candidate.substr(0, slash);
+        result.directoryInfoKnown = false;
     } else {
         result.levels.push_back(std::move(*entry));
     }

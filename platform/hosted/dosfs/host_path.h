@@ -43,6 +43,10 @@ struct ResolvedPath {
     // of hostPath, as the lookup found it.
     bool hostInfoKnown = false;
     struct stat hostInfo {};
+    // error 0 or 2, when the lookup examined the directory directoryHostPath on its way (every
+    // directory but a drive's root): what stat said of it.
+    bool directoryInfoKnown = false;
+    struct stat directoryInfo {};
 };
 
 // Resolves a name as a DOS (OEM) or Windows (ANSI) service receives it.

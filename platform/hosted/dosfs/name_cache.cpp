@@ -28,10 +28,14 @@ struct Stamp {
     }
 };
 
+Stamp StampFrom(const struct stat& info) {
+    return Stamp{info.st_dev, info.st_ino, info.st_ctim, info.st_mtim};
+}
+
 std::optional<Stamp> StampOf(const std::string& directory) {
     struct stat info {};
     if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return Stamp{info.st_dev, info.st_ino, info.st_ctim, info.st_mtim};
+    return StampFrom(info);
 }
 
 // The names of one directory by their case-folded form; each set in byte order.
@@ -90,8 +94,7 @@ std::optional<std::string> CaseInsensitiveEntry(const std::string& directoryHost
                                                 const struct stat* directoryInfo) {
     std::lock_guard guard(lock);
     std::optional<Stamp> stamp = directoryInfo != nullptr && S_ISDIR(directoryInfo->st_mode)
-                                     ? Stamp{directoryInfo->st_dev, directoryInfo->st_ino,
-                                             directoryInfo->st_ctim, directoryInfo->st_mtim}
+                                     ? StampFrom(*directoryInfo)
                                      : StampOf(directoryHostPath);
     if (!stamp) {
         Forget(directoryHostPath);
@@ -105,12 +108,14 @@ std::optional<std::string> CaseInsensitiveEntry(const std::string& directoryHost
     return *found->second.begin();
 }
 
-EntryChange::EntryChange(std::string directoryHostPath)
+EntryChange::EntryChange(std::string directoryHostPath, const struct stat* directoryInfo)
     : directory_(std::move(directoryHostPath)), namesCurrent_(false) {
     std::lock_guard guard(lock);
     KeptNames* names = Find(directory_);
     if (names == nullptr) return;
-    std::optional<Stamp> stamp = StampOf(directory_);
+    std::optional<Stamp> stamp = directoryInfo != nullptr && S_ISDIR(directoryInfo->st_mode)
+                                     ? StampFrom(*directoryInfo)
+                                     : StampOf(directory_);
     namesCurrent_ = stamp && names->stamp == *stamp;
 }
 

@@ -33,7 +33,9 @@ std::optional<std::string> CaseInsensitiveEntry(const std::string& directoryHost
 // A change of a directory's entries by this file system, announced before it is made.
 class EntryChange {
   public:
-    explicit EntryChange(std::string directoryHostPath);
+    // directoryInfo, when given, is what stat says of the directory, as the caller has just had
+    // it (the lookup of the name that is to change has examined the directory on its way).
+    explicit EntryChange(std::string directoryHostPath, const struct stat* directoryInfo = nullptr);
     // After the change succeeded: the entry name was added or removed.
     void Added(const std::string& name);
     void Removed(const std::string& name);

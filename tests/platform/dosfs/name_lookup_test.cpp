@@ -86,6 +86,16 @@ TEST_F(NameLookup, OwnAndOutsideChangesMixed) {
     EXPECT_EQ(Found("C:\\DIR\\OUTSIDE.TXT"), "C/DIR/outside.txt");
     EXPECT_EQ(Found("C:\\DIR\\a.txt"), "C/DIR/A.TXT");
     EXPECT_EQ(Found("C:\\DIR\\b.txt"), "C/DIR/B.TXT");
+    // The same through a link to the directory: the names the link's lookups keep are the
+    // directory's, and stay right as the directory changes.
+    std::filesystem::create_directory_symlink(Host("C/DIR"), Host("C/LINKED"));
+    Create("C:\\LINKED\\C.TXT");
+    WriteHostFile("C/DIR/outside2.txt", "o");
+    Create("C:\\LINKED\\D.TXT");
+    EXPECT_EQ(Found("C:\\LINKED\\OUTSIDE2.TXT"), "C/DIR/outside2.txt");
+    EXPECT_EQ(Found("C:\\DIR\\c.txt"), "C/DIR/C.TXT");
+    EXPECT_EQ(Found("C:\\LINKED\\d.txt"), "C/DIR/D.TXT");
+    std::filesystem::remove(Host("C/LINKED"));
     // A directory replaced by another of the same name is read anew.
     std::filesystem::remove_all(Host("C/DIR"));
     WriteHostFile("C/DIR/fresh.txt", "f");
