@@ -36,15 +36,12 @@ bool IsReadOnly(const std::string& hostPath) {
            (attributes & win::DOS_ATTR_READONLY) != 0;
 }
 
-// Opens hostPath and registers the handle, unless another handle's sharing mode forbids it.
-// opened, when given, receives what fstat says of the file.
-win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, int access,
-                       int sharing, mode_t permissions, win::HFILE* handle,
-                       struct stat* opened = nullptr) {
-    int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, permissions);
-    if (fd < 0) return hosted::DosErrorFromErrno(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+// Registers fd, open on hostPath and described by info (what fstat says of it), as a handle,
+// unless it is a directory or another handle's sharing mode forbids it; fd is closed when it is
+// not registered.
+win::WORD RegisterOpened(int fd, const struct stat& info, const std::string& hostPath,
+                         bool truncate, int access, int sharing, win::HFILE* handle) {
+    if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         return win::DOS_ACCESS_DENIED;
     }
@@ -59,9 +56,44 @@ win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, in
         return hosted::DosErrorFromErrno(error);
     }
     *handle = hosted::AddOpenFile(fd, hostPath, access, sharing, &info);
-    if (opened != nullptr) *opened = info;
     return win::DOS_OK;
 }
+
+// Opens hostPath and registers the handle, unless another handle's sharing mode forbids it.
+// opened, when given, receives what fstat says of the file.
+win::WORD OpenResolved(const std::string& hostPath, int flags, bool truncate, int access,
+                       int sharing, mode_t permissions, win::HFILE* handle,
+                       struct stat* opened = nullptr) {
+    int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, permissions);
+    if (fd < 0) return hosted::DosErrorFromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return win::DOS_ACCESS_DENIED;
+    }
+    win::WORD error = RegisterOpened(fd, info, hostPath, truncate, access, sharing, handle);
+    if (error == win::DOS_OK && opened != nullptr) *opened = info;
+    return error;
+}
+
+// A file that the lookup of a name to open for reading has opened already, in its exact
+// spelling (see ExactEntryProbe); closed unless it is taken.
+struct ProbedFile {
+    int fd = -1;
+    std::string hostPath;
+    struct stat info {};
+    ProbedFile() = default;
+    ProbedFile(const ProbedFile&) = delete;
+    ProbedFile& operator=(const ProbedFile&) = delete;
+    ~ProbedFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    int Take() {
+        int taken = fd;
+        fd = -1;
+        return taken;
+    }
+};
 
 // The directory holding a host path and the entry's name in it.
 std::pair<std::string, std::string> SplitEntry(const std::string& hostPath) {
@@ -89,8 +121,11 @@ win::WORD RenameEntry(const std::string& source, const std::string& target, bool
 
 namespace hosted {
 
-win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
-                          struct stat* opened) {
+namespace {
+
+// DosOpenResolved, with the file that the lookup opened already when there is one for it.
+win::WORD OpenForDos(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
+                     struct stat* opened, ProbedFile* probed) {
     *handle = win::HFILE_ERROR;
     if (resolved.hasWildcards) return win::DOS_FILE_NOT_FOUND;
     if (resolved.error != win::DOS_OK) return resolved.error;
@@ -106,10 +141,26 @@ win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFI
                                                     : O_RDONLY;
     // Opening only for writing must not truncate or create: the host open does neither.
     // A file that the host refuses to read is reported as DOS does, with 5.
-    win::WORD error =
-        OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle, opened);
+    win::WORD error = win::DOS_OK;
+    if (probed != nullptr && probed->fd >= 0 && access == win::DOS_OPEN_READ &&
+        probed->hostPath == resolved.hostPath) {
+        const struct stat info = probed->info;
+        error = RegisterOpened(probed->Take(), info, resolved.hostPath, false, access, mode & 0x70,
+                               handle);
+        if (error == win::DOS_OK && opened != nullptr) *opened = info;
+    } else {
+        error =
+            OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle, opened);
+    }
     if (error == win::DOS_OK && writeProtected) FindOpenFile(*handle)->writeProtected = true;
     return error;
+}
+
+} // namespace
+
+win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
+                          struct stat* opened) {
+    return OpenForDos(resolved, mode, handle, opened, nullptr);
 }
 
 } // namespace hosted
@@ -117,7 +168,29 @@ win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFI
 namespace win {
 
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
-    return hosted::DosOpenResolved(Resolve(path), mode, handle);
+    if ((mode & 0x03) != DOS_OPEN_READ) return hosted::DosOpenResolved(Resolve(path), mode, handle);
+    // To read, the exact spelling of the name is opened in place of the lookup's status call of
+    // it: the open and its status call tell all that the lookup needs of a file that is there.
+    // Whatever else the name turns out to be (another spelling, a link, a directory, a file the
+    // host will not open), the lookup goes on as usual and the file is opened as usual.
+    ProbedFile probed;
+    hosted::ResolvedPath resolved =
+        hosted::ResolveDosPath(path == nullptr ? "" : path, hosted::Charset::Oem,
+                               [&probed](const std::string& hostPath, struct stat& info) {
+                                   if (probed.fd >= 0) return false;
+                                   int fd =
+                                       ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+                                   if (fd < 0) return false;
+                                   if (::fstat(fd, &info) != 0) {
+                                       ::close(fd);
+                                       return false;
+                                   }
+                                   probed.fd = fd;
+                                   probed.hostPath = hostPath;
+                                   probed.info = info;
+                                   return true;
+                               });
+    return hosted::OpenForDos(resolved, mode, handle, nullptr, &probed);
 }
 
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {

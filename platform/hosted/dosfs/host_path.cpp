@@ -92,10 +92,11 @@ namespace {
 // joined, when given, receives the entry's host path.
 std::optional<std::string> FindEntry(const std::string& directoryHostPath, std::string_view name,
                                      struct stat& info, const struct stat* directoryInfo = nullptr,
-                                     std::string* joined = nullptr) {
+                                     std::string* joined = nullptr,
+                                     const ExactEntryProbe* probe = nullptr) {
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     std::string path = Join(directoryHostPath, name);
-    if (::lstat(path.c_str(), &info) == 0) {
+    if ((probe != nullptr && (*probe)(path, info)) || ::lstat(path.c_str(), &info) == 0) {
         if (joined != nullptr) *joined = std::move(path);
         return std::string(name);
     }
@@ -115,6 +116,10 @@ std::optional<std::string> MatchEntry(const std::string& directoryHostPath, std:
 }
 
 ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
+    return ResolveDosPath(name, charset, nullptr);
+}
+
+ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactEntryProbe& probe) {
     ResolvedPath result;
     if (name.empty()) return result;
     std::string_view rest = name;
@@ -200,9 +205,9 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
     struct stat info {};
     std::string candidate;
     std::optional<std::string> entry =
-        result.hasWildcards
-            ? std::nullopt
-            : FindEntry(real, last, info, realKnown ? &realInfo : nullptr, &candidate);
+        result.hasWildcards ? std::nullopt
+                            : FindEntry(real, last, info, realKnown ? &realInfo : nullptr,
+                                        &candidate, probe ? &probe : nullptr);
     if (!entry) {
         result.error = win::DOS_FILE_NOT_FOUND;
         result.hostPath = Join(real, last);

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,15 @@ struct ResolvedPath {
 
 // Resolves a name as a DOS (OEM) or Windows (ANSI) service receives it.
 ResolvedPath ResolveDosPath(std::string_view name, Charset charset);
+
+// A service's own host call on the last level in its exact spelling, made in place of the
+// lookup's status call: true, with what the host says of the entry (as lstat would), when the
+// entry is there and is no symbolic link; false to have the lookup go on as without it (the
+// status of the exact spelling, then the other spellings). Opening a file to read, for one,
+// learns with its open and status call all that the lookup's status call would.
+using ExactEntryProbe = std::function<bool(const std::string& hostPath, struct stat& info)>;
+// ResolveDosPath with the probe tried on the last level (not on directory levels).
+ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactEntryProbe& probe);
 
 // The host path for a name as a Windows (ANSI) or DOS (OEM) service receives it, for an
 // existing file or one that can be created; nullopt when the name can be no host file (such a

@@ -4,10 +4,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "drive_fixture.h"
 #include "platform/dos.h"
 #include "platform/file.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -304,5 +309,63 @@ TEST_F(DosServices, DiskSpaceComesFromTheHostFileSystem) {
     EXPECT_EQ(win::DosGetDiskFreeSpace(3, &space), win::DOS_INVALID_DRIVE);
 #endif
 }
+
+#ifndef _WIN32
+// Opening to read gets the file that the lookup of the name finds, whichever way it finds it:
+// the exact spelling before another, a link inside the drive followed to its file; and a file
+// that the host will not open, a directory or a link that leads nowhere fail as DOS does.
+TEST_F(DosServices, OpenToReadGetsTheFileTheLookupFinds) {
+    WriteHostFile("C/BOTH.TXT", "capitals");
+    WriteHostFile("C/both.txt", "small");
+    WriteHostFile("C/Mixed.Txt", "mixed");
+    WriteHostFile("C/WINDOWS/target.txt", "target");
+    std::filesystem::create_symlink(Host("C/WINDOWS/target.txt"), Host("C/LINK.TXT"));
+    std::filesystem::create_symlink(Host("C/WINDOWS"), Host("C/DIRLINK"));
+    std::filesystem::create_symlink(Host("C/nowhere"), Host("C/DANGLING"));
+    WriteHostFile("C/LOCKED.TXT", "locked");
+    ASSERT_EQ(::chmod(Host("C/LOCKED.TXT").c_str(), 0), 0);
+    const bool hostReadsAnything = ::access(Host("C/LOCKED.TXT").c_str(), R_OK) == 0;
+    struct Case {
+        const char* name;
+        win::WORD error;
+        const char* contents;
+    } cases[] = {
+        {"C:\\BOTH.TXT", 0, "capitals"},
+        {"C:\\both.txt", 0, "small"},
+        {"C:\\Both.Txt", 0, "capitals"}, // the first in byte order of the other spellings
+        {"C:\\MIXED.TXT", 0, "mixed"},
+        {"C:\\LINK.TXT", 0, "target"},
+        {"C:\\DIRLINK\\TARGET.TXT", 0, "target"},
+        {"C:\\DIRLINK", 5, ""},
+        {"C:\\WINDOWS", 5, ""},
+        {"C:\\DANGLING", 5, ""},
+        {"C:\\LOCKED.TXT", 5, ""},
+    };
+    for (const Case& c : cases) {
+        if (std::strcmp(c.name, "C:\\LOCKED.TXT") == 0 && hostReadsAnything) continue;
+        for (int mode : {0, 0x20, 0x40}) {
+            SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+            win::HFILE file = win::HFILE_ERROR;
+            ASSERT_EQ(win::DosOpen(c.name, static_cast<win::BYTE>(mode), &file), c.error);
+            if (c.error != 0) {
+                EXPECT_EQ(file, win::HFILE_ERROR);
+                continue;
+            }
+            char buffer[32] = {};
+            EXPECT_EQ(win::_lread(file, buffer, sizeof buffer - 1),
+                      static_cast<win::UINT>(std::strlen(c.contents)));
+            EXPECT_STREQ(buffer, c.contents);
+            // The handle counts for the sharing rules: a file opened with writes denied cannot
+            // be opened for writing as well.
+            win::HFILE writer = win::HFILE_ERROR;
+            EXPECT_EQ(win::DosOpen(c.name, 1, &writer),
+                      mode == 0x20 ? win::DOS_SHARING_VIOLATION : 0);
+            if (writer != win::HFILE_ERROR) win::_lclose(writer);
+            win::_lclose(file);
+        }
+    }
+    ::chmod(Host("C/LOCKED.TXT").c_str(), 0644);
+}
+#endif
 
 } // namespace
