@@ -44,6 +44,9 @@ constexpr int COPY_SLACK = 16;
 constexpr int HISTORY_START = WINDOW_SIZE;
 constexpr int HISTORY_SIZE = HISTORY_START + 4 * IO_BUFFER_SIZE + LOOKAHEAD + COPY_SLACK;
 constexpr int MATCH_SYMBOL_BASE = 253; // symbol = length + 253
+// The parent link behind the leaves' links, which no node reads: an exchange that moves a leaf
+// writes its second link there.
+constexpr int PARENT_SPARE = NODE_COUNT + SYMBOL_COUNT;
 
 // The match trees of the encoder: nodes are window positions, NO_NODE an empty link, and
 // the higher link of anchor ANCHOR_BASE + c the root of the tree of strings beginning with c.
@@ -103,11 +106,12 @@ struct CodecState {
 
     // The adaptive Huffman tree. child[n] of an internal node is its first child (the second is
     // child[n] + 1); of a leaf it is NODE_COUNT + symbol. parent[NODE_COUNT + s] is the node
-    // holding the leaf of symbol s. weight[NODE_COUNT] and the entries behind it are sentinels
-    // above every real weight: the search for the end of a run of equal weights reads 8 at a time.
+    // holding the leaf of symbol s; the entry behind them is PARENT_SPARE. weight[NODE_COUNT] and
+    // the entries behind it are sentinels above every real weight: the search for the end of a run
+    // of equal weights reads 8 at a time.
     std::uint16_t weight[NODE_COUNT + WEIGHT_PADDING];
     std::uint16_t child[NODE_COUNT];
-    std::uint16_t parent[NODE_COUNT + SYMBOL_COUNT];
+    std::uint16_t parent[NODE_COUNT + SYMBOL_COUNT + 1];
     // By weight, the last node of the run of nodes of that weight, as the last exchange that
     // shortened the run left it; a hint that the search for a run's end checks before it trusts
     // it (any value below NODE_COUNT is safe).

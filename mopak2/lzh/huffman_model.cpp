@@ -26,6 +26,13 @@ void SetParentOf(std::uint16_t c, std::uint16_t node) {
     if (c < NODE_COUNT) codec.parent[c + 1] = node;
 }
 
+// SetParentOf without a branch on whether c names a leaf: the second store of a leaf goes to a
+// place no node reads.
+inline void SetParentsOf(unsigned c, std::uint16_t node) {
+    codec.parent[c] = node;
+    codec.parent[c < NODE_COUNT ? c + 1 : PARENT_SPARE] = node;
+}
+
 // The entries of the code table that begin with the code of node x, at depth (1 to TABLE_BITS):
 // each path from x's own place in it down, the node it reaches and the places of its nodes.
 void FillTable(unsigned x, unsigned depth, unsigned code) {
@@ -231,12 +238,14 @@ inline unsigned Exchange(unsigned k, unsigned w) {
     codec.runEnd[w - 1] = static_cast<std::uint16_t>(l - 1);
     std::uint16_t a = codec.child[k];
     std::uint16_t b = codec.child[l];
-    SetParentOf(a, static_cast<std::uint16_t>(l));
-    SetParentOf(b, static_cast<std::uint16_t>(k));
+    SetParentsOf(a, static_cast<std::uint16_t>(l));
+    SetParentsOf(b, static_cast<std::uint16_t>(k));
     codec.child[l] = a;
     codec.child[k] = b;
-    // The code table holds nodes, not symbols: an exchange of two leaves leaves it as it is.
-    if (codec.codeTableKept && (a < NODE_COUNT || b < NODE_COUNT)) [[unlikely]]
+    // The code table holds nodes, not symbols: an exchange of two leaves leaves it as it is, and
+    // so does one of two nodes that both lie below it (neither has a place in it).
+    if (codec.codeTableKept && (a < NODE_COUNT || b < NODE_COUNT) &&
+        (codec.tablePlace[k] | codec.tablePlace[l]) != 0) [[unlikely]]
         UpdateTableAfterExchange(k, l);
     return l;
 }
@@ -245,15 +254,19 @@ inline unsigned Exchange(unsigned k, unsigned w) {
 // gives whether any node moved.
 bool CountUpFrom(unsigned k) {
     std::uint16_t* const weight = codec.weight;
+    const std::uint16_t* const parent = codec.parent;
     bool moved = false;
     do {
-        unsigned w = weight[k] + 1u;
-        weight[k] = static_cast<std::uint16_t>(w);
-        if (w > weight[k + 1]) {
-            k = Exchange(k, w);
+        // With the weights in order, the count moves k exactly when it weighs as much as the
+        // node after it; the exchange sets k's weight itself.
+        unsigned w = weight[k];
+        if (w == weight[k + 1]) [[unlikely]] {
+            k = Exchange(k, w + 1);
             moved = true;
+        } else {
+            weight[k] = static_cast<std::uint16_t>(w + 1);
         }
-        k = codec.parent[k];
+        k = parent[k];
     } while (k != 0);
     return moved;
 }
@@ -262,6 +275,10 @@ bool CountUpFrom(unsigned k) {
 
 bool CountUpFromNode(unsigned k) {
     return CountUpFrom(k);
+}
+
+void CountOnFromGrowth(unsigned k, unsigned w) {
+    CountUpFrom(codec.parent[Exchange(k, w)]);
 }
 
 bool CountSymbol(int symbol) {

@@ -29,6 +29,9 @@ void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t t
 // Adds 1 to node k and to every node above it by the parent links, keeping the order of the
 // weights; gives whether any node moved. The root weighs less than WEIGHT_LIMIT.
 bool CountUpFromNode(unsigned k);
+// Node k has just grown to weight w, above the node after it: moves it, then counts on from its
+// new parent by the parent links. The root weighs less than WEIGHT_LIMIT.
+void CountOnFromGrowth(unsigned k, unsigned w);
 // Halves every leaf's weight (odd weights upwards) and builds the tree again.
 void RebuildModel();
 // Writes the code of symbol (the branches from the root to its leaf), then counts it.
@@ -66,6 +69,65 @@ constexpr int FAST_CODE_BITS = 32;
     return static_cast<int>(c) - NODE_COUNT;
 }
 
+// The table's path of a code (TABLE_BITS nodes, from the root's child down) given 1 each, noting
+// in ties, one bit per node, those that weighed as much as the node after it, the lowest node in
+// bit 0.
+[[gnu::always_inline]] inline std::uint32_t AddAlongTablePath(const std::uint16_t* tablePath) {
+    std::uint16_t* const weight = codec.weight;
+    std::uint32_t ties = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < TABLE_BITS; ++i) {
+        unsigned node = tablePath[i];
+        unsigned w = weight[node];
+        weight[node] = static_cast<std::uint16_t>(w + 1);
+        ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
+    }
+    return ties;
+}
+
+// ReadOnAndCount for the codes whose table path is counted by the table: the count climbs from
+// the leaf's node by the parent links up to top, the path's lowest node, which the climb meets
+// when no node below it moves; the nodes from top up are then counted along the table's path
+// as a short code's are. When a node below top moves, the count goes on by the parent links.
+[[gnu::always_inline]] inline int ReadOnAndCountToTable(BitReader& in, unsigned& tied,
+                                                        std::uint64_t bits, unsigned c,
+                                                        unsigned top,
+                                                        const std::uint16_t* tablePath) {
+    const std::uint16_t* const child = codec.child;
+    std::uint16_t* const weight = codec.weight;
+    unsigned node = 0;
+    int length = TABLE_BITS;
+    bits <<= TABLE_BITS;
+    do {
+        node = c + static_cast<unsigned>(bits >> 63);
+        bits <<= 1;
+        ++length;
+        c = child[node];
+    } while (c < NODE_COUNT && length < FAST_CODE_BITS);
+    if (c < NODE_COUNT) [[unlikely]]
+        return -1;
+    in.Skip(length);
+    unsigned k = node;
+    do {
+        unsigned w = weight[k];
+        if (w == weight[k + 1]) [[unlikely]] {
+            ++tied;
+            CountOnFromGrowth(k, w + 1);
+            return static_cast<int>(c) - NODE_COUNT;
+        }
+        weight[k] = static_cast<std::uint16_t>(w + 1);
+        k = codec.parent[k];
+    } while (k != top);
+    std::uint32_t ties = AddAlongTablePath(tablePath);
+    if (ties == 0) [[likely]] {
+        ++weight[ROOT_NODE];
+    } else {
+        ++tied;
+        CountTablePathFromTie(tablePath, TABLE_BITS, ties);
+    }
+    return static_cast<int>(c) - NODE_COUNT;
+}
+
 // DecodeSymbol with a reader that the caller holds: the decoder's loop, into which it is inlined
 // so that the reader stays in registers. Adds 1 to tied when a node of the code's path weighed as
 // much as the node after it (its count moved it).
@@ -76,7 +138,7 @@ constexpr int FAST_CODE_BITS = 32;
 // node whose neighbour is on the path (its parent) weighs less than it before and after the
 // neighbour's count, so the bits do not depend on the order of the counts. The spare nodes of a
 // short path take the additions beyond the leaf's node, so that the count needs no branch on the
-// code's length. A longer code is read on below the table (ReadOnAndCount).
+// code's length. A longer code is read on below the table (ReadOnAndCountToTable).
 [[gnu::always_inline]] inline int DecodeSymbol(BitReader& in, unsigned& tied) {
     if (codec.CodecStatus != LZH_OK) return 0;
     const std::uint16_t* const child = codec.child;
@@ -89,16 +151,9 @@ constexpr int FAST_CODE_BITS = 32;
         auto first = static_cast<unsigned>(bits >> (64 - TABLE_BITS));
         unsigned entry = codec.codeTable[first];
         unsigned reached = child[entry & 0x3FF];
+        const std::uint16_t* const tablePath = codec.codePath[first];
         if (reached >= NODE_COUNT) [[likely]] {
-            const std::uint16_t* const tablePath = codec.codePath[first];
-            std::uint32_t ties = 0;
-#pragma GCC unroll 8
-            for (int i = 0; i < TABLE_BITS; ++i) {
-                unsigned node = tablePath[i];
-                unsigned w = weight[node];
-                weight[node] = static_cast<std::uint16_t>(w + 1);
-                ties = ties << 1 | std::uint32_t{w == weight[node + 1]};
-            }
+            std::uint32_t ties = AddAlongTablePath(tablePath);
             auto length = static_cast<int>(entry >> 10);
             in.Skip(length);
             ties >>= TABLE_BITS - length;
@@ -110,7 +165,8 @@ constexpr int FAST_CODE_BITS = 32;
             }
             return static_cast<int>(reached) - NODE_COUNT;
         }
-        if (int symbol = ReadOnAndCount(in, tied, bits, reached); symbol >= 0) [[likely]]
+        if (int symbol = ReadOnAndCountToTable(in, tied, bits, reached, entry & 0x3FF, tablePath);
+            symbol >= 0) [[likely]]
             return symbol;
     }
     return DecodeSymbolSlowly(in, tied);
