@@ -25,6 +25,30 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// The byte that a table gives for each character, found as the first byte of the table that
+// stands for it; -1 for none. Worked out once per table for the ASCII characters, which
+// make up most names; the others are searched for.
+int ByteOf(const char32_t* table, char32_t c) {
+    for (int b = 0; b < 256; ++b)
+        if (table[b] == c) return b;
+    return -1;
+}
+
+struct AsciiBytes {
+    int bytes[0x80];
+    explicit AsciiBytes(const char32_t* table) {
+        for (char32_t c = 0; c < 0x80; ++c)
+            bytes[c] = ByteOf(table, c);
+    }
+};
+
+int ByteFor(Charset charset, char32_t c) {
+    if (c >= 0x80) return ByteOf(TableOf(charset), c);
+    static const AsciiBytes ansi(TableOf(Charset::Ansi));
+    static const AsciiBytes oem(TableOf(Charset::Oem));
+    return (charset == Charset::Ansi ? ansi : oem).bytes[c];
+}
+
 } // namespace
 
 std::string ToUtf8(std::string_view text, Charset charset) {
@@ -46,8 +70,8 @@ std::string ToUtf8(std::string_view text, Charset charset) {
 }
 
 std::optional<std::string> FromUtf8(std::string_view utf8, Charset charset) {
-    const char32_t* table = TableOf(charset);
     std::string out;
+    out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto lead = static_cast<unsigned char>(utf8[i]);
@@ -73,13 +97,7 @@ std::optional<std::string> FromUtf8(std::string_view utf8, Charset charset) {
         // An overlong form is malformed: it would give a second spelling of a plain character.
         if ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800)) return std::nullopt;
         i += extra + 1;
-        int found = -1;
-        for (int b = 0; b < 256; ++b) {
-            if (table[b] == c) {
-                found = b;
-                break;
-            }
-        }
+        const int found = ByteFor(charset, c);
         if (found < 0) return std::nullopt;
         out += static_cast<char>(found);
     }
