@@ -36,13 +36,22 @@ void Append(const std::string& line) {
 std::string FieldLine(win::HWND field, const char* who) {
     Window* w = WindowOf(field);
     if (w == nullptr) return {};
-    return "field " + ControlName(field) + " = " + Quoted(w->text) + " (" + who + ")";
+    std::string line = "field ";
+    line += ControlName(field);
+    line += " = ";
+    line += Quoted(w->text);
+    line += " (";
+    line += who;
+    line += ')';
+    return line;
 }
 
 } // namespace
 
 std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -58,7 +67,8 @@ std::string Quoted(const std::string& text) {
             quoted += c;
         }
     }
-    return quoted + "\"";
+    quoted += '"';
+    return quoted;
 }
 
 std::string ControlName(win::HWND control) {
