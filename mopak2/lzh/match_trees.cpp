@@ -52,6 +52,25 @@ std::uint64_t InStringOrder(std::uint64_t word) {
     }
 }
 
+// ka > kb ? ifAbove : otherwise, without a branch (the way a descent goes cannot be foreseen),
+// and on x86-64 as one conditional move right behind the comparison, the shortest chain from the
+// loaded words to the next node.
+[[gnu::always_inline]] inline unsigned Choose(bool above, std::uint64_t ka, std::uint64_t kb,
+                                              unsigned ifAbove, unsigned otherwise) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    (void)above;
+    asm("cmpq %[kb], %[ka]\n\tcmova %[ifAbove], %[result]"
+        : [result] "+r"(otherwise)
+        : [ka] "r"(ka), [kb] "r"(kb), [ifAbove] "r"(ifAbove)
+        : "cc");
+    return otherwise;
+#else
+    (void)ka;
+    (void)kb;
+    return otherwise ^ ((otherwise ^ ifAbove) & (0u - static_cast<unsigned>(above)));
+#endif
+}
+
 // How many bytes from the start two words of 8 bytes have in common, given that they differ.
 int SameBytes(std::uint64_t a, std::uint64_t b) {
     std::uint64_t diff = a ^ b;
@@ -338,9 +357,16 @@ template <bool kMatch> class Descent {
         bool inFirst = a1 != b1;
         std::uint64_t a = inFirst ? a1 : a2;
         std::uint64_t b = inFirst ? b1 : b2;
+        // Both links of p are loaded with its bytes, so that the step down is a choice between
+        // two values loaded already rather than one more load after the comparison.
+        const unsigned lower = link[p_][LOWER];
+        const unsigned higher = link[p_][HIGHER];
         unsigned length = 0;
         if (a != b) [[likely]] {
-            direction_ = InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER;
+            const std::uint64_t ka = InStringOrder(a);
+            const std::uint64_t kb = InStringOrder(b);
+            direction_ = ka > kb ? HIGHER : LOWER;
+            next_ = Choose(ka > kb, ka, kb, higher, lower);
             if constexpr (kMatch) length = (inFirst ? 1 : 9) + SameBytes(a, b);
         } else {
             Comparison k = CompareBeyond16(window, r_, p_);
@@ -351,9 +377,9 @@ template <bool kMatch> class Descent {
             }
             length = k.length;
             direction_ = k.direction;
+            next_ = link[p_][direction_];
         }
         if constexpr (kMatch) best_ = std::max(best_, length << 12 | ((p_ - r_) & WINDOW_MASK));
-        next_ = link[p_][direction_];
         return true;
     }
 
