@@ -132,8 +132,9 @@ int ScreenHeight() {
 }
 
 Window* WindowOf(win::HWND handle) {
-    auto found = Table().windows.find(Key(handle));
-    if (found == Table().windows.end() || found->second->destroyed) return nullptr;
+    const auto& windows = Table().windows;
+    auto found = windows.find(Key(handle));
+    if (found == windows.end() || found->second->destroyed) return nullptr;
     return found->second.get();
 }
 
