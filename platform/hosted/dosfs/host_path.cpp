@@ -52,6 +52,10 @@ std::optional<std::string> FollowInside(const std::string& link, const std::stri
 
 std::vector<std::string> SplitLevels(std::string_view text, Charset charset) {
     std::vector<std::string> parts;
+    std::size_t separators = 0;
+    for (char c : text)
+        separators += IsSeparator(c) ? 1 : 0;
+    parts.reserve(separators + 1);
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = start;
@@ -135,15 +139,16 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactE
     std::optional<std::string> root = DriveFolder(drive);
     if (!root) return result;
 
-    std::vector<std::string> parts;
+    std::vector<std::string> parts = SplitLevels(rest, charset);
     bool absolute = !rest.empty() && IsSeparator(rest.front());
     if (!absolute) {
         std::optional<std::vector<std::string>> current = DriveCurrentDirectory(drive);
         if (!current) return result;
-        parts = *current;
+        current->reserve(current->size() + parts.size());
+        for (std::string& part : parts)
+            current->push_back(std::move(part));
+        parts = std::move(*current);
     }
-    for (std::string& part : SplitLevels(rest, charset))
-        parts.push_back(std::move(part));
 
     // The last level is looked up on its own unless the name ends in a separator (or is just a
     // drive), or the last level is "." or "..": then the name is a directory.
@@ -157,6 +162,7 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactE
 
     std::string real = *root;
     std::vector<std::string> walked;
+    walked.reserve(parts.size() + 1); // the levels, and the last level when it is not there
     // What stat says of the directory real, when the walk has just examined it.
     struct stat realInfo {};
     bool realKnown = false;
