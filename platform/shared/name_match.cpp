@@ -114,8 +114,19 @@ Chars Folded(std::string_view utf8) {
 } // namespace
 
 std::string FoldCase(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+    // A name of ASCII characters alone (most names) folds byte by byte: only its small letters
+    // change.
+    std::string out(utf8);
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    }
+    if (ascii) return out;
+    out.clear();
     for (char32_t c : Folded(utf8))
         AppendUtf8(out, c);
     return out;

@@ -49,6 +49,8 @@ TEST(WildcardMatching, PatternsFollowTheEightDotThreeRules) {
 
 TEST(CaseFolding, LettersOfLatin1FoldAndOthersStay) {
     EXPECT_EQ(shared::FoldCase("setup.ini"), "SETUP.INI");
+    EXPECT_EQ(shared::FoldCase("`az{@AZ[ 09~_"), "`AZ{@AZ[ 09~_");     // only a to z change
+    EXPECT_EQ(shared::FoldCase("caf\xC3\xA9.txt"), "CAF\xC3\x89.TXT"); // é after ASCII letters
     EXPECT_EQ(shared::FoldCase("stra\xC3\x9F"
                                "e"),
               "STRA\xC3\x9F"
