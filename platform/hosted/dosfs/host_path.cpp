@@ -20,7 +20,9 @@ bool IsSeparator(char c) {
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
-    std::string path = directory;
+    std::string path;
+    path.reserve(directory.size() + 1 + name.size());
+    path = directory;
     if (path.empty() || path.back() != '/') path += '/';
     path += name;
     return path;
