@@ -105,10 +105,11 @@ struct CodecState {
     std::uint8_t history[HISTORY_SIZE];
 
     // The adaptive Huffman tree. child[n] of an internal node is its first child (the second is
-    // child[n] + 1); of a leaf it is NODE_COUNT + symbol. parent[NODE_COUNT + s] is the node
-    // holding the leaf of symbol s; the entry behind them is PARENT_SPARE. weight[NODE_COUNT] and
-    // the entries behind it are sentinels above every real weight: the search for the end of a run
-    // of equal weights reads 8 at a time.
+    // child[n] + 1); of a leaf it is NODE_COUNT + symbol. parent[n] is twice the number of n's
+    // parent node, the byte offset of its entries in these arrays (see ParentOf);
+    // parent[NODE_COUNT + s] is that of the node holding the leaf of symbol s, and the entry
+    // behind them is PARENT_SPARE. weight[NODE_COUNT] and the entries behind it are sentinels
+    // above every real weight: the search for the end of a run of equal weights reads 8 at a time.
     std::uint16_t weight[NODE_COUNT + WEIGHT_PADDING];
     std::uint16_t child[NODE_COUNT];
     std::uint16_t parent[NODE_COUNT + SYMBOL_COUNT + 1];
@@ -143,6 +144,11 @@ struct CodecState {
 
 // The library's one codec; runs use it one at a time.
 extern CodecState codec;
+
+// The number of the parent node of entry n (a node, or NODE_COUNT + symbol for a leaf).
+inline unsigned ParentOf(unsigned n) {
+    return codec.parent[n] >> 1u;
+}
 
 // Prepares the window for a run: positions 0 to 4035 hold spaces, positions 4036 to 4095 and the
 // mirror hold zeros, so that a run's output never depends on an earlier run.

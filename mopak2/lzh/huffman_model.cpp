@@ -22,15 +22,15 @@ constexpr std::uint16_t kSentinelWeight = 0xFFFF;
 
 // Points the parent links of what child value c names (a leaf, or a pair of nodes) at node.
 void SetParentOf(std::uint16_t c, std::uint16_t node) {
-    codec.parent[c] = node;
-    if (c < NODE_COUNT) codec.parent[c + 1] = node;
+    codec.parent[c] = static_cast<std::uint16_t>(2 * node);
+    if (c < NODE_COUNT) codec.parent[c + 1] = static_cast<std::uint16_t>(2 * node);
 }
 
 // SetParentOf without a branch on whether c names a leaf: the second store of a leaf goes to a
 // place no node reads.
 inline void SetParentsOf(unsigned c, std::uint16_t node) {
-    codec.parent[c] = node;
-    codec.parent[c < NODE_COUNT ? c + 1 : PARENT_SPARE] = node;
+    codec.parent[c] = static_cast<std::uint16_t>(2 * node);
+    codec.parent[c < NODE_COUNT ? c + 1 : PARENT_SPARE] = static_cast<std::uint16_t>(2 * node);
 }
 
 // The entries of the code table that begin with the code of node x, at depth (1 to TABLE_BITS):
@@ -113,13 +113,13 @@ void ResetModel() {
     for (int s = 0; s < SYMBOL_COUNT; ++s) {
         codec.weight[s] = 1;
         codec.child[s] = static_cast<std::uint16_t>(s + NODE_COUNT);
-        codec.parent[s + NODE_COUNT] = static_cast<std::uint16_t>(s);
+        codec.parent[s + NODE_COUNT] = static_cast<std::uint16_t>(2 * s);
     }
     int i = 0;
     for (int j = SYMBOL_COUNT; j < NODE_COUNT; ++j) {
         codec.weight[j] = static_cast<std::uint16_t>(codec.weight[i] + codec.weight[i + 1]);
         codec.child[j] = static_cast<std::uint16_t>(i);
-        codec.parent[i] = codec.parent[i + 1] = static_cast<std::uint16_t>(j);
+        codec.parent[i] = codec.parent[i + 1] = static_cast<std::uint16_t>(2 * j);
         i += 2;
     }
     for (int n = NODE_COUNT; n < NODE_COUNT + WEIGHT_PADDING; ++n)
@@ -253,21 +253,23 @@ inline unsigned Exchange(unsigned k, unsigned w) {
 // Adds 1 to node k and to every node above it, up to the root, keeping the order of the weights;
 // gives whether any node moved.
 bool CountUpFrom(unsigned k) {
-    std::uint16_t* const weight = codec.weight;
-    const std::uint16_t* const parent = codec.parent;
+    std::uint16_t* const weight = InRegister(codec.weight);
+    const std::uint16_t* const parent = InRegister(codec.parent);
     bool moved = false;
+    // The climb goes by the nodes' byte offsets, which the parent links hold.
+    unsigned o = 2 * k;
     do {
-        // With the weights in order, the count moves k exactly when it weighs as much as the
-        // node after it; the exchange sets k's weight itself.
-        unsigned w = weight[k];
-        if (w == weight[k + 1]) [[unlikely]] {
-            k = Exchange(k, w + 1);
+        // With the weights in order, the count moves a node exactly when it weighs as much as
+        // the node after it; the exchange sets the node's weight itself.
+        unsigned w = EntryAt(weight, o);
+        if (w == EntryAt(weight, o + 2)) [[unlikely]] {
+            o = 2 * Exchange(o >> 1, w + 1);
             moved = true;
         } else {
-            weight[k] = static_cast<std::uint16_t>(w + 1);
+            EntryAt(weight, o) = static_cast<std::uint16_t>(w + 1);
         }
-        k = parent[k];
-    } while (k != 0);
+        o = EntryAt(parent, o);
+    } while (o != 0);
     return moved;
 }
 
@@ -278,13 +280,13 @@ bool CountUpFromNode(unsigned k) {
 }
 
 void CountOnFromGrowth(unsigned k, unsigned w) {
-    CountUpFrom(codec.parent[Exchange(k, w)]);
+    CountUpFrom(ParentOf(Exchange(k, w)));
 }
 
 bool CountSymbol(int symbol) {
     if (codec.CodecStatus != LZH_OK) return false;
     if (codec.weight[ROOT_NODE] == WEIGHT_LIMIT) RebuildModel();
-    return CountUpFrom(codec.parent[symbol + NODE_COUNT]);
+    return CountUpFrom(ParentOf(symbol + NODE_COUNT));
 }
 
 namespace {
@@ -306,7 +308,7 @@ inline void CountAlongPath(int symbol, const std::uint16_t* path, int depth) {
         unsigned w = weight[k] + 1u;
         weight[k] = static_cast<std::uint16_t>(w);
         if (w > weight[k + 1]) [[unlikely]] {
-            unsigned up = codec.parent[Exchange(k, w)];
+            unsigned up = ParentOf(Exchange(k, w));
             unsigned next = j + 1 < depth ? path[j + 1] : ROOT_NODE;
             if (up != next) {
                 CountUpFrom(up);
@@ -328,7 +330,7 @@ void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t t
     do {
         int i = depth - 1 - std::countr_zero(ties);
         unsigned k = path[i];
-        unsigned up = codec.parent[Exchange(k, weight[k])];
+        unsigned up = ParentOf(Exchange(k, weight[k]));
         unsigned next = i > 0 ? path[i - 1] : ROOT_NODE;
         if (up != next) {
             for (int j = 0; j < i; ++j)
@@ -355,7 +357,7 @@ namespace {
     int depth = 0;
     int length = 0;
     std::uint64_t code = 0;
-    unsigned k = codec.parent[symbol + NODE_COUNT];
+    unsigned k = ParentOf(symbol + NODE_COUNT);
     do {
         if (depth == kPiece) [[unlikely]] {
             pieces[full++] = code;
@@ -366,7 +368,7 @@ namespace {
         ++depth;
         if (length < MAX_PATH) path[length] = static_cast<std::uint16_t>(k);
         ++length;
-        k = codec.parent[k];
+        k = ParentOf(k);
     } while (k != ROOT_NODE);
     PutBits(depth, code);
     while (full > 0)
@@ -386,34 +388,37 @@ void EncodeSymbol(int symbol) {
     // general way, the additions taken back.
     constexpr int kFastDepth = 32;
     std::uint16_t* const weight = codec.weight;
-    const std::uint16_t* const parent = codec.parent;
+    const std::uint16_t* const parent = InRegister(codec.parent);
     if (weight[ROOT_NODE] != WEIGHT_LIMIT) [[likely]] {
         std::uint16_t path[kFastDepth];
         std::uint16_t* const end = path + kFastDepth;
         std::uint16_t* top = path;
         std::uint32_t code = 0;
-        unsigned k = parent[symbol + NODE_COUNT];
+        // The walk goes by the nodes' byte offsets, which the parent links hold.
+        unsigned o = codec.parent[symbol + NODE_COUNT];
         std::uint16_t* tie = nullptr;
         do {
+            unsigned k = o >> 1;
             *top++ = static_cast<std::uint16_t>(k);
             code = code >> 1 | k << 31;
             unsigned w = weight[k];
             if (w == weight[k + 1]) [[unlikely]] {
                 tie = top - 1;
-                k = parent[k];
+                o = EntryAt(parent, o);
                 break;
             }
             weight[k] = static_cast<std::uint16_t>(w + 1);
-            k = parent[k];
-        } while (k != ROOT_NODE && top != end);
+            o = EntryAt(parent, o);
+        } while (o != 2 * ROOT_NODE && top != end);
         // Above the tie, the code and the nodes alone.
-        while (k != ROOT_NODE && top != end) {
+        while (o != 2 * ROOT_NODE && top != end) {
+            unsigned k = o >> 1;
             *top++ = static_cast<std::uint16_t>(k);
             code = code >> 1 | k << 31;
-            k = parent[k];
+            o = EntryAt(parent, o);
         }
         auto depth = static_cast<int>(top - path);
-        if (k == ROOT_NODE) [[likely]] {
+        if (o == 2 * ROOT_NODE) [[likely]] {
             PutBits(depth, code >> (kFastDepth - depth));
             if (codec.CodecStatus != LZH_OK) [[unlikely]] {
                 // A failed write leaves the tree uncounted.
@@ -428,7 +433,7 @@ void EncodeSymbol(int symbol) {
             unsigned t = *tie;
             unsigned w = weight[t] + 1u;
             weight[t] = static_cast<std::uint16_t>(w);
-            unsigned up = parent[Exchange(t, w)];
+            unsigned up = ParentOf(Exchange(t, w));
             // The count goes on along the path while the exchanged node's parent is the next
             // node on it, else by the parent links (from the root's child, up is the root).
             ++tie;

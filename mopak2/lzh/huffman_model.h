@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "mopak2/lzh/bit_io.h"
 #include "mopak2/lzh/codec_state.h"
@@ -42,6 +43,23 @@ int DecodeSymbol();
 // that the fast ways below leave: near the end of a block, very long ones, and those before a
 // rebuild. Adds 1 to tied when a node moved.
 int DecodeSymbolSlowly(BitReader& in, unsigned& tied);
+
+// The entry at byte offset o (twice a node's number, as the parent links hold it) of one of the
+// tree's 16-bit arrays.
+template <typename T> [[gnu::always_inline]] inline T& EntryAt(T* array, unsigned o) {
+    using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+    return *reinterpret_cast<T*>(reinterpret_cast<Byte*>(array) + o);
+}
+
+// The place of one of the codec state's arrays, in a register: a load by a byte offset from a
+// register alone takes a cycle less than one from the codec state's place with the array's
+// distance in it and a scaled index, and the climbs wait for one such load per node.
+template <typename T> [[gnu::always_inline]] inline T* InRegister(T* array) {
+#if defined(__GNUC__)
+    asm("" : "+r"(array));
+#endif
+    return array;
+}
 
 // The fast ways read a code while the reader holds this many bits.
 constexpr int FAST_CODE_BITS = 32;
@@ -107,17 +125,19 @@ constexpr int FAST_CODE_BITS = 32;
     if (c < NODE_COUNT) [[unlikely]]
         return -1;
     in.Skip(length);
-    unsigned k = node;
+    // The climb goes by the nodes' byte offsets, which the parent links hold.
+    const std::uint16_t* const parent = InRegister(codec.parent);
+    unsigned o = 2 * node;
     do {
-        unsigned w = weight[k];
-        if (w == weight[k + 1]) [[unlikely]] {
+        unsigned w = EntryAt(weight, o);
+        if (w == EntryAt(weight, o + 2)) [[unlikely]] {
             ++tied;
-            CountOnFromGrowth(k, w + 1);
+            CountOnFromGrowth(o >> 1, w + 1);
             return static_cast<int>(c) - NODE_COUNT;
         }
-        weight[k] = static_cast<std::uint16_t>(w + 1);
-        k = codec.parent[k];
-    } while (k != top);
+        EntryAt(weight, o) = static_cast<std::uint16_t>(w + 1);
+        o = EntryAt(parent, o);
+    } while (o != 2 * top);
     std::uint32_t ties = AddAlongTablePath(tablePath);
     if (ties == 0) [[likely]] {
         ++weight[ROOT_NODE];

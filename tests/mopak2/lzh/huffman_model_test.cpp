@@ -18,13 +18,14 @@ using lzh::codec;
 
 int DepthOf(int symbol) {
     int depth = 0;
-    for (int k = codec.parent[symbol + lzh::NODE_COUNT]; k != lzh::ROOT_NODE; k = codec.parent[k])
+    for (unsigned k = lzh::ParentOf(symbol + lzh::NODE_COUNT); k != lzh::ROOT_NODE;
+         k = lzh::ParentOf(k))
         ++depth;
     return depth;
 }
 
 int LeafWeightOf(int symbol) {
-    return codec.weight[codec.parent[symbol + lzh::NODE_COUNT]];
+    return codec.weight[lzh::ParentOf(symbol + lzh::NODE_COUNT)];
 }
 
 // Checks every invariant of the tree; gives a description of the first one broken.
@@ -38,13 +39,13 @@ std::string BrokenInvariant() {
         int c = codec.child[n];
         if (c >= lzh::NODE_COUNT) {
             ++leaves;
-            if (codec.parent[c] != n) return "leaf link of node " + std::to_string(n);
+            if (codec.parent[c] != 2 * n) return "leaf link of node " + std::to_string(n);
             continue;
         }
         if (c % 2 != 0 || c + 1 >= n) return "children of node " + std::to_string(n);
         if (codec.weight[n] != codec.weight[c] + codec.weight[c + 1])
             return "weight of node " + std::to_string(n);
-        if (codec.parent[c] != n || codec.parent[c + 1] != n)
+        if (codec.parent[c] != 2 * n || codec.parent[c + 1] != 2 * n)
             return "parents of the children of node " + std::to_string(n);
     }
     if (leaves != lzh::SYMBOL_COUNT) return "leaf count";
@@ -65,7 +66,7 @@ TEST_F(HuffmanModel, InitialTreeGivesNineAndEightBitCodes) {
     EXPECT_EQ(codec.weight[lzh::ROOT_NODE], 314);
     for (int s = 0; s < lzh::SYMBOL_COUNT; ++s) {
         EXPECT_EQ(DepthOf(s), s < 116 ? 9 : 8) << "symbol " << s;
-        EXPECT_EQ(codec.parent[s + lzh::NODE_COUNT], s);
+        EXPECT_EQ(lzh::ParentOf(s + lzh::NODE_COUNT), static_cast<unsigned>(s));
     }
 }
 
