@@ -99,8 +99,10 @@ struct CodecState {
     std::uint64_t outBits;
     std::uint16_t outBitCount;
 
-    // The ring, its mirror of positions 0-58, and the slack of the match search.
-    std::uint8_t window[WINDOW_STORAGE + COMPARE_SLACK];
+    // The ring, its mirror of positions 0-58, and the slack of the match search. The window, the
+    // tree links and the parent links each begin on a cache line of 64 bytes: packing measured a
+    // little faster so than with them where the fields before left them.
+    alignas(64) std::uint8_t window[WINDOW_STORAGE + COMPARE_SLACK];
     // The decoder's line of produced bytes: byte d positions back is history[h - d].
     std::uint8_t history[HISTORY_SIZE];
 
@@ -132,8 +134,8 @@ struct CodecState {
     // those at or above it, and treeLink[ANCHOR_BASE + c][HIGHER] the root of the tree of byte
     // c. The two links of a node sit side by side and are indexed by the direction, so that the
     // search fetches both before it knows which way it goes, and steps down without a branch.
-    std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
-    std::uint16_t treeParent[TREE_LINKS];
+    alignas(64) std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
+    alignas(64) std::uint16_t treeParent[TREE_LINKS];
     // Per tree, its newest leaves (the most recently placed first), each with its in-order
     // neighbours: a string between them goes below the leaf, and finds its match there, without
     // the descent (see match_trees.cpp).
