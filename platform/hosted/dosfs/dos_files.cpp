@@ -36,6 +36,15 @@ bool IsReadOnly(const std::string& hostPath) {
            (attributes & win::DOS_ATTR_READONLY) != 0;
 }
 
+// IsReadOnly of the file a lookup found, from what stat said of it then when the lookup knows.
+bool IsReadOnly(const hosted::ResolvedPath& resolved) {
+    if (!resolved.hostInfoKnown) return IsReadOnly(resolved.hostPath);
+    win::WORD attributes = 0;
+    return hosted::ReadDosAttributes(resolved.hostPath, resolved.hostInfo, &attributes) ==
+               win::DOS_OK &&
+           (attributes & win::DOS_ATTR_READONLY) != 0;
+}
+
 // Registers fd, open on hostPath and described by info (what fstat says of it), as a handle,
 // unless it is a directory or another handle's sharing mode forbids it; fd is closed when it is
 // not registered.
@@ -134,8 +143,7 @@ win::WORD OpenForDos(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* h
     if (access == 3) return win::DOS_ACCESS_DENIED; // no such access code
     const bool writeProtected = DriveWriteProtected(resolved.drive);
     if (access != win::DOS_OPEN_READ && writeProtected) return win::DOS_WRITE_PROTECTED;
-    if (access != win::DOS_OPEN_READ && IsReadOnly(resolved.hostPath))
-        return win::DOS_ACCESS_DENIED;
+    if (access != win::DOS_OPEN_READ && IsReadOnly(resolved)) return win::DOS_ACCESS_DENIED;
     int flags = access == win::DOS_OPEN_WRITE       ? O_WRONLY
                 : access == win::DOS_OPEN_READWRITE ? O_RDWR
                                                     : O_RDONLY;
@@ -198,7 +206,7 @@ WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
     hosted::ResolvedPath resolved = Resolve(path);
     if (resolved.hasWildcards) return DOS_PATH_NOT_FOUND;
     if (resolved.error == DOS_OK) {
-        if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+        if (resolved.isDirectory || IsReadOnly(resolved)) return DOS_ACCESS_DENIED;
     } else if (resolved.error != DOS_FILE_NOT_FOUND) {
         return resolved.error;
     }
@@ -245,7 +253,7 @@ WORD DosDelete(const char* path) {
     if (resolved.hasWildcards) return DOS_FILE_NOT_FOUND;
     if (resolved.error != DOS_OK) return resolved.error;
     if (hosted::DriveWriteProtected(resolved.drive)) return DOS_WRITE_PROTECTED;
-    if (resolved.isDirectory || IsReadOnly(resolved.hostPath)) return DOS_ACCESS_DENIED;
+    if (resolved.isDirectory || IsReadOnly(resolved)) return DOS_ACCESS_DENIED;
     // A link is removed itself; what it leads to stays.
     auto [directory, entry] = SplitEntry(resolved.entryHostPath);
     hosted::EntryChange change(directory);
