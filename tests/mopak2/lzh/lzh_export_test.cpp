@@ -180,8 +180,9 @@ TEST_F(LzhExport, TargetNamingTheSourceLeavesTheFileUntouched) {
     WriteFileBytes(Path("SAME.DAT"), data);
     std::filesystem::create_directories(Path("sub"));
     std::filesystem::create_hard_link(Path("SAME.DAT"), Path("sub") / "LINK.DAT");
+    std::filesystem::create_symlink(Path("SAME.DAT"), Path("sub") / "SYMLINK.DAT");
     const std::filesystem::path targets[] = {Path("SAME.DAT"), dir_ / "sub" / ".." / "SAME.DAT",
-                                             Path("sub") / "LINK.DAT"};
+                                             Path("sub") / "LINK.DAT", Path("sub") / "SYMLINK.DAT"};
     for (const auto& target : targets) {
         for (const char* mode : {"E", "D", "Z"}) {
             SCOPED_TRACE(target.string() + " " + mode);
