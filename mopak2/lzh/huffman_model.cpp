@@ -275,8 +275,24 @@ bool CountUpFrom(unsigned k) {
 
 } // namespace
 
-bool CountUpFromNode(unsigned k) {
-    return CountUpFrom(k);
+bool CountUpFromLeaf(unsigned k, int depth) {
+    std::uint16_t* const weight = InRegister(codec.weight);
+    const std::uint16_t* const parent = InRegister(codec.parent);
+    // While no node moves, the climb meets the root after depth + 1 nodes: the loop's end then
+    // comes from the count, known at once, instead of the root's parent link, which arrives last.
+    // From the first node that moves, the climb goes on from its new parent as CountUpFrom.
+    unsigned o = 2 * k;
+    int left = depth + 1;
+    do {
+        unsigned w = EntryAt(weight, o);
+        if (w == EntryAt(weight, o + 2)) [[unlikely]] {
+            CountUpFrom(ParentOf(Exchange(o >> 1, w + 1)));
+            return true;
+        }
+        EntryAt(weight, o) = static_cast<std::uint16_t>(w + 1);
+        o = EntryAt(parent, o);
+    } while (--left != 0);
+    return false;
 }
 
 void CountOnFromGrowth(unsigned k, unsigned w) {

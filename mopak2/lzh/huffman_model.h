@@ -27,9 +27,11 @@ constexpr int MAX_PATH = 64;
 // bit j of ties tells that path[depth - 1 - j] weighed as much as the node after it (its count
 // moves it), and at least one is set. The root weighs less than WEIGHT_LIMIT.
 void CountTablePathFromTie(const std::uint16_t* path, int depth, std::uint32_t ties);
-// Adds 1 to node k and to every node above it by the parent links, keeping the order of the
-// weights; gives whether any node moved. The root weighs less than WEIGHT_LIMIT.
-bool CountUpFromNode(unsigned k);
+// Adds 1 to the leaf's node k, at depth (the code's length), and to every node above it by the
+// parent links, keeping the order of the weights; gives whether any node moved. Up to the first
+// node that moves, the climb counts the depth + 1 nodes it passes to the root, so that its end
+// does not wait for the last parent link. The root weighs less than WEIGHT_LIMIT.
+bool CountUpFromLeaf(unsigned k, int depth);
 // Node k has just grown to weight w, above the node after it: moves it, then counts on from its
 // new parent by the parent links. The root weighs less than WEIGHT_LIMIT.
 void CountOnFromGrowth(unsigned k, unsigned w);
@@ -83,7 +85,7 @@ constexpr int FAST_CODE_BITS = 32;
     if (c < NODE_COUNT) [[unlikely]]
         return -1;
     in.Skip(length);
-    tied += CountUpFromNode(node) ? 1u : 0u;
+    tied += CountUpFromLeaf(node, length) ? 1u : 0u;
     return static_cast<int>(c) - NODE_COUNT;
 }
 
@@ -208,7 +210,7 @@ constexpr int FAST_CODE_BITS = 32;
         unsigned c = child[node];
         if (c >= NODE_COUNT) {
             in.Skip(static_cast<int>(entry >> 10));
-            tied += CountUpFromNode(node) ? 1u : 0u;
+            tied += CountUpFromLeaf(node, static_cast<int>(entry >> 10)) ? 1u : 0u;
             return static_cast<int>(c) - NODE_COUNT;
         }
         if (int symbol = ReadOnAndCount(in, tied, bits, c); symbol >= 0) [[likely]]
