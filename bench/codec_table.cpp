@@ -302,22 +302,6 @@ std::vector<FileFigures> CorpusTable(const std::vector<fs::path>& files, const f
     return all;
 }
 
-// Library pack and expand of one input through the export: MB/s of original data.
-Figures MeasureLibrary(const Bytes& data, const fs::path& work) {
-    fs::path source = work / "input.dat";
-    fs::path packed = work / "input.pk";
-    fs::path expanded = work / "input.out";
-    WriteFile(source, data);
-    auto packedSize = static_cast<std::size_t>(RunExport(::LZH, source, packed, "E"));
-    RunExport(::LZH, packed, expanded, "D");
-    Require(ReadFile(expanded) == data, "a generated input does not come back");
-    double pack = MedianSeconds({[&] { RunExport(::LZH, source, packed, "E"); }}, data.size())[0];
-    double expand =
-        MedianSeconds({[&] { RunExport(::LZH, packed, expanded, "D"); }}, data.size())[0];
-    return {static_cast<double>(packedSize) / static_cast<double>(data.size()),
-            MBps(data.size(), pack), MBps(data.size(), expand)};
-}
-
 // The corpus files one after the other, again and again, up to size bytes.
 Bytes CorpusStream(const std::vector<fs::path>& files, std::size_t size) {
     Bytes data;
@@ -333,17 +317,62 @@ Bytes CorpusStream(const std::vector<fs::path>& files, std::size_t size) {
     return data;
 }
 
+// The library's time per megabyte over growing sizes of the same corpus stream. The sizes up to
+// 10 MB are measured in turn, a run of each size after the other, so that a change in the shared
+// machine's speed meets them alike instead of bending the line; the 100 MB input, run once, comes
+// after them.
 void ScalingTable(const std::vector<fs::path>& files, const fs::path& work) {
     std::printf("\n| Input size | Ratio | Pack (MB/s) | Pack (ms per MB) | Expand (MB/s) | Expand "
                 "(ms per MB) |\n|---:|---:|---:|---:|---:|---:|\n");
     std::vector<std::size_t> sizes = {100'000, 1'000'000, 10'000'000, 100'000'000};
     if (quick) sizes.pop_back();
+    struct Input {
+        std::size_t size;
+        fs::path source, packed, expanded;
+        double ratio = 0;
+    };
+    std::vector<Input> inputs;
     for (std::size_t size : sizes) {
-        Figures f = MeasureLibrary(CorpusStream(files, size), work);
-        std::printf("| %zu | %.3f | %.1f | %.1f | %.1f | %.1f |\n", size, f.ratio, f.pack,
-                    1000 / f.pack, f.expand, 1000 / f.expand);
+        std::string stem = "scaling" + std::to_string(size);
+        Input in{size, work / (stem + ".dat"), work / (stem + ".pk"), work / (stem + ".out")};
+        Bytes data = CorpusStream(files, size);
+        WriteFile(in.source, data);
+        auto packedSize = static_cast<std::size_t>(RunExport(::LZH, in.source, in.packed, "E"));
+        RunExport(::LZH, in.packed, in.expanded, "D");
+        Require(ReadFile(in.expanded) == data, "a generated input does not come back");
+        in.ratio = static_cast<double>(packedSize) / static_cast<double>(size);
+        inputs.push_back(in);
+    }
+    // The sizes up to 10 MB in turn (as many runs as the largest of them needs), then the rest.
+    std::vector<std::function<void()>> packRuns;
+    std::vector<std::function<void()>> expandRuns;
+    std::size_t together = 0;
+    for (const Input& in : inputs) {
+        if (in.size > 10'000'000) break;
+        packRuns.push_back([&in] { RunExport(::LZH, in.source, in.packed, "E"); });
+        expandRuns.push_back([&in] { RunExport(::LZH, in.packed, in.expanded, "D"); });
+        together = in.size;
+    }
+    std::vector<double> pack = MedianSeconds(packRuns, together);
+    std::vector<double> expand = MedianSeconds(expandRuns, together);
+    for (std::size_t i = pack.size(); i < inputs.size(); ++i) {
+        const Input& in = inputs[i];
+        pack.push_back(
+            MedianSeconds({[&in] { RunExport(::LZH, in.source, in.packed, "E"); }}, in.size)[0]);
+        expand.push_back(
+            MedianSeconds({[&in] { RunExport(::LZH, in.packed, in.expanded, "D"); }}, in.size)[0]);
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const Input& in = inputs[i];
+        double packMBps = MBps(in.size, pack[i]);
+        double expandMBps = MBps(in.size, expand[i]);
+        std::printf("| %zu | %.3f | %.1f | %.1f | %.1f | %.1f |\n", in.size, in.ratio, packMBps,
+                    1000 / packMBps, expandMBps, 1000 / expandMBps);
         std::fflush(stdout);
     }
+    for (const Input& in : inputs)
+        for (const fs::path& path : {in.source, in.packed, in.expanded})
+            fs::remove(path);
 }
 
 // Inputs built to make the match search or the model update work hardest.
