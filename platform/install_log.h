@@ -10,4 +10,10 @@ namespace win {
 // to write are not reported to the caller: the log never changes what the program does.
 void WriteInstallLog(const char* line);
 
+// Appends a line that reports something the installation could not do (an entry not written, a
+// group Program Manager refused, a list that could not be saved). The log gets it like any other
+// line; a run that nobody watches (the hosted machine's unattended front end) also prints it on
+// standard error, where its operator looks. Failures to write are not reported to the caller.
+void WriteInstallProblem(const char* line);
+
 } // namespace win

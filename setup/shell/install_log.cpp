@@ -9,6 +9,10 @@ void LogLine(const std::string& line) {
     win::WriteInstallLog(line.c_str());
 }
 
+void LogProblem(const std::string& line) {
+    win::WriteInstallProblem(line.c_str());
+}
+
 std::string DosResultText(win::WORD code) {
     return code == 0 ? "done" : "failed (DOS error " + std::to_string(code) + ")";
 }
@@ -24,6 +28,9 @@ std::string RunEndText(int exitCode) {
         break;
     case kExitStoppedByError:
         text = "stopped by an error";
+        break;
+    case kExitAfterStepsFailed:
+        text = "installed, but a step after the copy failed";
         break;
     case kExitEndedEarly:
         text = "ended before the installation began";

@@ -36,6 +36,9 @@ enum class RunEnding {
     Completed, // the success message was shown
     Failed,    // stopped by an error: the destination could not be created, or the user gave up
                // at a prompt about a file that could not be copied
+    AfterStepsFailed, // every file installed and the success message shown, but a step after
+                      // the copy (the package list, a Program Manager group, an INI entry)
+                      // could not be done
 };
 
 struct SetupSession {

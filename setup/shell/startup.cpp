@@ -129,6 +129,8 @@ int ExitCodeFor(RunEnding ending) {
         return kExitCompleted;
     case RunEnding::Failed:
         return kExitStoppedByError;
+    case RunEnding::AfterStepsFailed:
+        return kExitAfterStepsFailed;
     case RunEnding::Cancelled:
         break;
     }

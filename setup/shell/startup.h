@@ -21,6 +21,10 @@ constexpr int kExitCancelled = 4;       // cancelled by the user: Cancel or Esca
 constexpr int kExitStoppedByError = 5;  // stopped by an error: the destination could not be
                                         // created, or a file could not be copied and the user
                                         // gave up at its prompt (diskette, disk space, error)
+constexpr int kExitAfterStepsFailed = 6; // the files are installed and the success message
+                                         // was shown, but the package list, a Program
+                                         // Manager group or an INI entry could not be done
+                                         // (the log and standard error say which)
 constexpr int kExitEndedEarly = 1;      // a supplementary script without the product, or no
                                         // program file name: no window opened, nothing installed
 constexpr int kExitNoWindowClass = 255; // the window class could not be registered

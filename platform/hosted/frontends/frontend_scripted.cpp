@@ -10,6 +10,7 @@
 #include "platform/hosted/frontends/transcript.h"
 #include "platform/hosted/frontends/user_input.h"
 #include "platform/hosted/machine/diskettes.h"
+#include "platform/hosted/machine/install_log.h"
 #include "platform/hosted/user/message_box.h"
 #include "platform/hosted/user/window_system.h"
 #include "platform/shared/ascii_text.h"
@@ -247,6 +248,7 @@ void UseScriptedFrontEnd() {
     ClearScriptErrors();
     ClearTranscript();
     SetEndProgramOnScriptFailure(false);
+    SetInstallProblemsOnStandardError(false);
     InstallFrontEnd(MakeScriptedFrontEnd());
 }
 

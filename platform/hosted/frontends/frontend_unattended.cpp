@@ -7,6 +7,7 @@
 #include "platform/hosted/frontends/transcript.h"
 #include "platform/hosted/frontends/unattended.h"
 #include "platform/hosted/machine/diskettes.h"
+#include "platform/hosted/machine/install_log.h"
 #include "platform/hosted/user/message_box.h"
 #include "platform/hosted/user/window_system.h"
 #include "platform/user.h"
@@ -80,6 +81,7 @@ int DisketteAskedFor(const std::string& text) {
 void UseUnattendedFrontEnd(const UnattendedRun& run) {
     UseScriptedFrontEnd();
     SetEndProgramOnScriptFailure(true);
+    SetInstallProblemsOnStandardError(true);
     QueueFill(run.destinationField, run.destination);
     QueueClick(run.startButton);
     const bool replace = run.replaceExisting;

@@ -12,6 +12,7 @@ struct InstallLog {
     std::string path;
     std::FILE* file = nullptr;
     bool failed = false; // the file could not be opened: told once, then no more attempts
+    bool problemsOnStandardError = false;
 };
 
 InstallLog& Log() {
@@ -36,6 +37,10 @@ const std::string& InstallLogFile() {
     return Log().path;
 }
 
+void SetInstallProblemsOnStandardError(bool print) {
+    Log().problemsOnStandardError = print;
+}
+
 } // namespace hosted
 
 namespace win {
@@ -54,6 +59,12 @@ void WriteInstallLog(const char* line) {
     std::fputs(line, log.file);
     std::fputc('\n', log.file);
     std::fflush(log.file);
+}
+
+void WriteInstallProblem(const char* line) {
+    if (line == nullptr) return;
+    WriteInstallLog(line);
+    if (hosted::Log().problemsOnStandardError) std::fprintf(stderr, "unattended: %s\n", line);
 }
 
 } // namespace win

@@ -10,5 +10,8 @@ namespace hosted {
 // opened at the first line; one that cannot be opened is reported once on standard error.
 void SetInstallLogFile(const std::string& hostPath);
 const std::string& InstallLogFile();
+// Whether the lines that report a problem (win::WriteInstallProblem) are also printed on
+// standard error: set for a run that nobody watches, cleared when another front end is chosen.
+void SetInstallProblemsOnStandardError(bool print);
 
 } // namespace hosted

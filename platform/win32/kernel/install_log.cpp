@@ -7,3 +7,12 @@ namespace win {
 void WriteInstallLog(const char* /*line*/) {}
 
 } // namespace win
+
+namespace win {
+
+// Windows has no unattended front end: a problem is a log line like any other.
+void WriteInstallProblem(const char* line) {
+    WriteInstallLog(line);
+}
+
+} // namespace win
