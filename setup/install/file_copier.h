@@ -25,6 +25,10 @@ inline constexpr const char* kLzhExpandMode = "D";
 constexpr win::LONG kCopyOk = 0;
 constexpr win::LONG kCopySourceFailed = 1; // the source cannot be opened or read
 constexpr win::LONG kCopyTargetFailed = 2; // the target cannot be created or written in full
+// The LZH entry's codes for a source that cannot be opened, and for an empty one; both ask for
+// the diskette.
+constexpr win::LONG kLzhSourceNotOpened = 3;
+constexpr win::LONG kLzhSourceEmpty = 8;
 // The copy could not be carried out at all: the expansion library cannot be loaded or has no
 // LZH entry, or no copy buffer could be had. Leads to the general error prompt.
 constexpr win::LONG kCopyNotPossible = 9;

@@ -6,6 +6,7 @@
 #include "platform/user.h"
 #include "setup/install/dos_names.h"
 #include "setup/install/file_copier.h"
+#include "setup/install/package_backups.h"
 #include "setup/integration/ini_entries.h"
 #include "setup/integration/program_groups.h"
 #include "setup/packages/package_merge.h"
@@ -28,40 +29,13 @@ bool EndsInBackslash(std::string_view text) {
     return !text.empty() && text.back() == '\\';
 }
 
-// An ordinary file: directories, hidden and system files do not count.
-bool FileExists(const std::string& path) {
+// The installed copy of the script, deleted on every path. Logged when it exists.
+void DeleteScriptCopy(const std::string& path) {
     win::DosFindData found{};
-    return win::DosFindFirst(DosName(path).c_str(), win::DOS_ATTR_NORMAL, &found) == win::DOS_OK;
-}
-
-// Each step is logged with its outcome when it is taken (when the file exists).
-void DeleteIfExists(const std::string& path, const char* what) {
-    if (!FileExists(path)) return;
+    if (win::DosFindFirst(DosName(path).c_str(), win::DOS_ATTR_NORMAL, &found) != win::DOS_OK)
+        return;
     const win::WORD code = win::DosDelete(DosName(path).c_str());
-    LogLine(std::string(what) + " deleted " + path + ": " + DosResultText(code));
-}
-
-void RenameIfExists(const std::string& from, const std::string& to) {
-    if (!FileExists(from)) return;
-    const win::WORD code = win::DosRename(DosName(from).c_str(), DosName(to).c_str());
-    LogLine("backup renamed " + from + " to " + to + ": " + DosResultText(code));
-}
-
-// KIVO.CF1 goes, KIVO.CFB takes its name and KIVO.CFG becomes KIVO.CFB; failures are ignored.
-//
-// Nothing moves after an installation that was stopped between its own rotation and the end
-// of its merge (the process killed, the machine switched off): the user's list is then in
-// KIVO.CFB, and KIVO.CFG is missing or holds only what that installation brought. Rotating
-// again would move the user's list on to KIVO.CF1, where no merge reads it. Such an
-// installation is known by its copy of the script, which stays in the destination until the
-// installation ends, or, when it was stopped before making that copy, by the missing KIVO.CFG.
-void RotatePackageBackups(std::string_view destDir) {
-    const std::string windows = WithBackslash(WindowsDirectory());
-    if (!FileExists(windows + kPackageListName)) return;
-    if (FileExists(WithBackslash(destDir) + kScriptName)) return;
-    DeleteIfExists(windows + kPackageOlderBackupName, "backup");
-    RenameIfExists(windows + kPackageBackupName, windows + kPackageOlderBackupName);
-    RenameIfExists(windows + kPackageListName, windows + kPackageBackupName);
+    LogLine("installed script deleted " + path + ": " + DosResultText(code));
 }
 
 // Installs the entries File1 to File<NumFiles> of the script until one reports stop.
@@ -86,30 +60,46 @@ void InstallFileList(win::HWND dialog) {
 
 void RunInstall(win::HWND dialog) {
     SetupSession& session = Session();
-    RotatePackageBackups(session.DestDir.view());
+    // An installation killed before it ended left the package lists moved on: they are put
+    // back before this one moves them, so the user's list is never rotated past KIVO.CFB.
+    const std::string windowsDir = WithBackslash(WindowsDirectory());
+    RecoverInterruptedRotation(windowsDir);
+    const PackageRotation rotation = RotatePackageBackups(windowsDir);
     if (!EndsInBackslash(session.SourceDir.view())) session.SourceDir.append("\\");
     if (!EndsInBackslash(session.DestDir.view())) session.DestDir.append("\\");
     LogLine("installing from " + session.SourceDir.str() + " into " + session.DestDir.str());
 
+    bool merged = false;
+    bool afterStepsDone = false;
     session.CancelRequested = InstallFile(kScriptName, kScriptTarget, 1, dialog);
     if (!session.CancelRequested) {
         session.ScriptPath.assign(std::string(session.DestDir.view()) + kScriptName);
         InstallFileList(dialog);
         if (!session.CancelRequested) {
-            MergePackageList(dialog);
-            CreateProgramGroups(dialog);
-            WriteIniEntries(dialog);
+            // Each step runs whatever the one before it gave; each logs what it could not do.
+            merged = MergePackageList(dialog);
+            const bool grouped = CreateProgramGroups(dialog);
+            const bool written = WriteIniEntries(dialog);
+            afterStepsDone = merged && grouped && written;
         }
     }
 
     PumpMessages();
-    DeleteIfExists(std::string(session.DestDir.view()) + kScriptName, "installed script");
+    DeleteScriptCopy(std::string(session.DestDir.view()) + kScriptName);
+    // The rotation stands once the merged list is in place and the installation completed.
+    // Otherwise the lists go back to what this installation found: a stopped installation's
+    // fresh list must not become the user's backup, and an unmerged fresh list (a full disk)
+    // must not replace the user's list.
+    if (!session.CancelRequested && merged)
+        KeepRotation(rotation, windowsDir);
+    else
+        UndoRotation(rotation, windowsDir);
     if (session.CancelRequested) return;
 
     session.MessageText.assign(kInstalledSuccessfullyText);
     win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
                     win::MB_OK | win::MB_ICONINFORMATION);
-    session.Ending = RunEnding::Completed;
+    session.Ending = afterStepsDone ? RunEnding::Completed : RunEnding::AfterStepsFailed;
     if (session.GroupCount > 0) {
         std::string helpFile(session.DestDir.view());
         if (!EndsInBackslash(helpFile)) helpFile += '\\';

@@ -63,12 +63,30 @@ void StampTarget() {
         win::DosSetFileTime(target.Handle(), date, time);
 }
 
+// Whether the packed source can be read, as the expansion would first read it: opened, not
+// empty, its first bytes readable. The expansion deletes and creates its target before it finds
+// out, so a missing diskette would leave an installed file empty while the diskette prompt is
+// shown; the code is the one the expansion gives for the same failure (3 not opened, 8 empty,
+// 1 not read), or 0 when the source can be read.
+win::LONG PackedSourceProblem(const std::string& sourcePath) {
+    win::FileHandle source;
+    if (win::DosOpen(DosName(sourcePath).c_str(), kReadDenyWrite, source.Receive()) != win::DOS_OK)
+        return kLzhSourceNotOpened;
+    char header[4];
+    const win::LONG count = win::_hread(source.Handle(), header, sizeof header);
+    if (count == 0) return kLzhSourceEmpty;
+    if (count < 0) return kCopySourceFailed;
+    return kCopyOk;
+}
+
 // Expands the packed source into the target through the library's LZH entry. The library is
 // loaded for this attempt alone and freed right after the call; a library that cannot be
 // loaded, or has no LZH entry, leaves the target untouched and gives kCopyNotPossible, and the
 // next attempt tries to load it again.
 win::LONG ExpandPackedFile(const std::string& systemDir) {
     SetupSession& session = Session();
+    if (const win::LONG problem = PackedSourceProblem(session.SourcePath.str()); problem > 0)
+        return problem;
     if (session.LzhLibrary == 0) {
         const std::string libraryPath = systemDir + kLzhLibraryName;
         session.LzhLibrary = win::LoadLibrary(libraryPath.c_str());

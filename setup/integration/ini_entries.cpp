@@ -49,7 +49,7 @@ void WriteEntry(const IniEntry& entry) {
 
 } // namespace
 
-void WriteIniEntries(win::HWND) {
+bool WriteIniEntries(win::HWND) {
     const ScriptValues script = InstalledScriptValues();
     const int count = ReadScriptInt("Requirements", "NumINI");
     for (int number = 1; number <= count; ++number) {
@@ -58,6 +58,7 @@ void WriteIniEntries(win::HWND) {
         WriteEntry(entry);
         PumpMessages();
     }
+    return true;
 }
 
 } // namespace setup

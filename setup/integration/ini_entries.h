@@ -7,6 +7,6 @@
 namespace setup {
 
 // Writes the entries INI1 to INI<NumINI> in order. Shows nothing; `owner` is not used.
-void WriteIniEntries(win::HWND owner);
+bool WriteIniEntries(win::HWND owner);
 
 } // namespace setup

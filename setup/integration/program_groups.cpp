@@ -39,11 +39,12 @@ void ExecuteProgmanCommand(win::HCONV conversation, const char* command, win::DW
             (result != nullptr ? ": carried out" : ": not carried out"));
 }
 
-void CreateProgramGroups(win::HWND owner) {
+bool CreateProgramGroups(win::HWND owner) {
+    bool done = false;
     win::DWORD instance = 0;
     if (win::DdeInitialize(&instance, DdeClientCallback, win::APPCMD_CLIENTONLY, 0) !=
         win::DMLERR_NO_ERROR)
-        return;
+        return false;
     const win::HSZ service = win::DdeCreateStringHandle(instance, kProgmanName, win::CP_WINANSI);
     const win::HSZ topic = service != nullptr
                                ? win::DdeCreateStringHandle(instance, kProgmanName, win::CP_WINANSI)
@@ -59,11 +60,13 @@ void CreateProgramGroups(win::HWND owner) {
         } else {
             SendGroupsAndIcons(conversation);
             win::DdeDisconnect(conversation);
+            done = true;
         }
     }
     if (topic != nullptr) win::DdeFreeStringHandle(instance, topic);
     if (service != nullptr) win::DdeFreeStringHandle(instance, service);
     win::DdeUninitialize(instance);
+    return done;
 }
 
 } // namespace setup

@@ -14,7 +14,7 @@ inline constexpr const char* kDdeConnectFailedText =
 // Creates the groups and icons of the script's Group<i> and Icon<j> sections and records the
 // script's NumGroups in GroupCount once Program Manager has answered. When it does not answer,
 // a message box owned by `owner` says so and the installation goes on.
-void CreateProgramGroups(win::HWND owner);
+bool CreateProgramGroups(win::HWND owner);
 
 // Sends one command text as a synchronous execute transaction. Its outcome changes nothing in
 // the installation; it is only written to the installation log.

@@ -85,12 +85,12 @@ ReadBytes ReaderOf(win::HFILE file) {
 
 // Writes the merged list beside KIVO.CFG and renames it into place once it is complete. When
 // the work file cannot be created or written, KIVO.CFG stays as it was.
-void WriteMergedList(const std::string& windowsDirectory) {
+bool WriteMergedList(const std::string& windowsDirectory) {
     const std::string listPath = windowsDirectory + "KIVO.CFG";
     const std::string workPath = windowsDirectory + kMergedListWorkName;
     PackageLists.header[kHeaderFlagOffset] = 1;
     const win::HFILE file = win::_lcreat(workPath.c_str(), 0);
-    if (file == win::HFILE_ERROR) return;
+    if (file == win::HFILE_ERROR) return false;
     const bool written = WritePackageList(
         PackageLists,
         [file](std::span<const win::BYTE> bytes) {
@@ -101,16 +101,16 @@ void WriteMergedList(const std::string& windowsDirectory) {
     const bool closed = win::_lclose(file) == 0;
     if (!written || !closed) {
         win::DosDelete(DosName(workPath).c_str());
-        return;
+        return false;
     }
     // A KIVO.CFG that cannot be deleted (read-only) stays as it is, and the merged list beside
     // it is removed; once KIVO.CFG is gone, the merged list is the copy to keep.
     const win::WORD deleted = win::DosDelete(DosName(listPath).c_str());
     if (deleted != win::DOS_OK && deleted != win::DOS_FILE_NOT_FOUND) {
         win::DosDelete(DosName(workPath).c_str());
-        return;
+        return false;
     }
-    win::DosRename(DosName(workPath).c_str(), DosName(listPath).c_str());
+    return win::DosRename(DosName(workPath).c_str(), DosName(listPath).c_str()) == win::DOS_OK;
 }
 
 } // namespace
@@ -150,16 +150,17 @@ void ReadPackageLists(win::HWND dialog) {
                 win::MB_ICONINFORMATION);
 }
 
-void MergePackageList(win::HWND dialog) {
+bool MergePackageList(win::HWND dialog) {
     ClearPackageTables(PackageLists);
     PumpMessages();
     if (win::GlobalCompact(kNameTablesMemory) < kNameTablesMemory || !AllocateEntries()) {
         ShowMessage(dialog, kNotEnoughMemoryText, win::MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     ReadPackageLists(dialog);
-    WriteMergedList(WithBackslash(WindowsDirectory()));
+    const bool written = WriteMergedList(WithBackslash(WindowsDirectory()));
     FreeEntries();
+    return written;
 }
 
 } // namespace setup

@@ -24,7 +24,7 @@ constexpr win::DWORD kNameTablesMemory = 260000;
 
 // Merges and writes the package list in the Windows directory. `dialog` owns the message boxes.
 // Refuses with a warning, touching no file, when memory is short.
-void MergePackageList(win::HWND dialog);
+bool MergePackageList(win::HWND dialog);
 
 // Reads the fresh KIVO.CFG (rebasing its names on DestDir) and then KIVO.CFB into the merge's
 // tables, and tells the user that the previous packages were added. Called by MergePackageList.

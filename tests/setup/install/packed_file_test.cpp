@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/hosted/dosfs/faults.h"
 #include "platform/hosted/machine/diskettes.h"
 #include "platform/kernel.h"
 #include "tests/setup/install/copier_fixture.h"
@@ -93,8 +94,9 @@ TEST_F(PackedFileTest, EachRetryLoadsTheLibraryAgain) {
         } else if (boxes == 2) {
             EXPECT_EQ(box.text, "An error occurred while attempting to copy files  to the "
                                 "destination drive.");
-            // The first attempt left the target empty; this one did not expand either.
-            EXPECT_EQ(pc.ReadFile("C:\\KIVO\\KIVO.EXE"), "");
+            // Neither attempt touched the target: the first found no source on the diskette
+            // and so did not call the expansion, the second found no library.
+            EXPECT_FALSE(pc.Exists("C:\\KIVO\\KIVO.EXE"));
             pc.WriteFile(kLibraryPath, "MZ");
         }
         return win::IDOK;
@@ -106,6 +108,49 @@ TEST_F(PackedFileTest, EachRetryLoadsTheLibraryAgain) {
     EXPECT_EQ(pc.ReadFile("C:\\KIVO\\KIVO.EXE"), contents);
     EXPECT_EQ(setup::Session().BytesInstalled, static_cast<win::LONG>(contents.size()));
     EXPECT_EQ(setup::Session().LzhLibrary, 0u);
+}
+
+// A reinstallation with the wrong diskette in the drive: the user agrees to replace the file,
+// the packed source cannot be read, and the user cancels at the diskette prompt. The expansion
+// is not called while its source cannot be read, so the installed file keeps its bytes and its
+// date (the expansion would have emptied it before finding out).
+TEST_F(PackedFileTest, AnInstalledFileKeepsItsBytesUntilItsReplacementCanBeRead) {
+    struct Case {
+        const char* what;
+        bool onDiskette;
+        bool empty;
+        bool readFails;
+    };
+    const Case cases[] = {
+        {"the source is not on the diskette in the drive", false, false, false},
+        {"the source is empty", true, true, false},
+        {"the source's first read fails", true, false, true},
+    };
+    const std::string packed = Packed(SampleContents());
+    const Stamp earlierStamp{DosDate(1994, 4, 1), DosTime(9, 0, 0)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t earlierBoxes = hosted::MessageBoxesShown().size();
+        win::DosDelete("A:\\KIVO.EX_");
+        if (c.onDiskette) pc.WriteFile("A:\\KIVO.EX_", c.empty ? std::string() : packed);
+        pc.WriteFile("C:\\KIVO\\KIVO.EXE", "the program installed before");
+        SetStamp("C:\\KIVO\\KIVO.EXE", earlierStamp);
+        if (c.readFails) hosted::InjectReadFailure(1, "KIVO.EX_");
+        hosted::QueueMessageBoxAnswer(win::IDYES);
+        hosted::QueueMessageBoxAnswer(win::IDCANCEL);
+
+        EXPECT_TRUE(Install("KIVO.EX_", "%PROG%KIVO.EXE", 2));
+        hosted::ClearInjectedFaults();
+
+        const auto& boxes = hosted::MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), earlierBoxes + 2);
+        EXPECT_EQ(boxes[earlierBoxes].text.rfind("The file C:\\KIVO\\KIVO.EXE", 0), 0u);
+        EXPECT_EQ(boxes[earlierBoxes + 1].text,
+                  "Please insert disk 2 and click on OK, or select Cancel to quit.");
+        EXPECT_EQ(pc.ReadFile("C:\\KIVO\\KIVO.EXE"), "the program installed before");
+        EXPECT_EQ(StampOf("C:\\KIVO\\KIVO.EXE"), earlierStamp);
+        EXPECT_EQ(setup::Session().BytesInstalled, 0);
+    }
 }
 
 TEST_F(PackedFileTest, AMissingLibraryLeadsToTheGeneralPromptAndCancelStops) {
