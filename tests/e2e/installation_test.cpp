@@ -170,22 +170,22 @@ TEST(SampleInstallation, ReinstallationOverTheFirst) {
 }
 
 // Cancel at the prompt for diskette 2: the files of diskette 1 are in place, nothing of
-// diskette 2, no group, no INI entry, the fresh package list left as it came.
+// diskette 2 (the packed file asked for is not even created), no group, no INI entry, and the
+// package lists as they were: this machine had none, so the fresh list is gone again.
 TEST(SampleInstallation, CancelHalfWay) {
     e2e::SampleMachine pc;
     // Cancelled by the user at the diskette prompt.
     ASSERT_EQ(pc.RunWithAnswers("key enter\nanswer cancel\n"), 4) << pc.Output();
     EXPECT_EQ(ReadFile(pc.OnC("KIVO/README.TXT")), Source("README.TXT"));
     EXPECT_EQ(ReadFile(pc.OnC("KIVO/SURF.WAV")), Source("media/SURF.WAV"));
-    // The expansion attempt of KIVOSHOW.EXE without its diskette leaves the target empty.
-    EXPECT_EQ(ReadFile(pc.OnC("KIVO/KIVOSHOW.EXE")), "");
+    EXPECT_FALSE(Exists(pc.OnC("KIVO/KIVOSHOW.EXE")));
     EXPECT_FALSE(Exists(pc.OnC("KIVO/KIVOEDIT.EXE")));
     EXPECT_FALSE(Exists(pc.OnC("WINDOWS/KIVO.SCR")));
     EXPECT_FALSE(Exists(pc.OnC("KIVO/SETUP.INI")));
     EXPECT_FALSE(Exists(pc.OnC("WINDOWS/KIVOSHOW.GRP")));
     EXPECT_NE(IniValue(ReadIni(pc.OnC("WINDOWS/WIN.INI")), "windows", "ScreenSaveTimeOut"), "300");
-    EXPECT_EQ(ReadFile(pc.OnC("WINDOWS/KIVO.CFG")), ReadFile(pc.Disk(1) + "/KIVO.CFG"))
-        << "the fresh list is not merged";
+    for (const char* list : {"KIVO.CFG", "KIVO.CFB", "KIVO.CF1", "KIVO.CF2", "KIVO.CFR"})
+        EXPECT_FALSE(Exists(pc.OnC(std::string("WINDOWS/") + list))) << list;
     const std::string transcript = pc.Transcript();
     EXPECT_EQ(transcript.find("The application was installed successfully!"), std::string::npos);
 }

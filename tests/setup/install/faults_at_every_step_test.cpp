@@ -42,16 +42,24 @@ bool Succeeded(const FaultRun& run) {
     return Count(run.boxes, setup::kInstalledSuccessfullyText) == 1;
 }
 
+// Every listed file whole; the package list as installed, or put back as the user's list.
+void ExpectFilesInstalled(const Outcome& outcome) {
+    for (std::size_t i = 0; i < outcome.files.size(); ++i) {
+        if (i == 3 && outcome.files[i] == FileState::Earlier) continue; // KIVO.CFG put back
+        EXPECT_EQ(outcome.files[i], FileState::Complete) << "listed file " << i + 1;
+    }
+}
+
 // The installation went on to its end: every listed file whole, the script's copy gone, no
-// file left half written, and the user's previous list kept in KIVO.CFB.
+// file left half written, and the lists moved on, the user's list in KIVO.CFB.
 void ExpectCompleteInstallation(const FaultRun& run) {
     EXPECT_TRUE(run.scriptErrors.empty()) << run.scriptErrors.front();
     EXPECT_TRUE(Succeeded(run));
-    for (std::size_t i = 0; i < run.outcome.files.size(); ++i)
-        EXPECT_EQ(run.outcome.files[i], FileState::Complete) << "listed file " << i + 1;
+    ExpectFilesInstalled(run.outcome);
+    EXPECT_EQ(run.outcome.files[3], FileState::Complete);
     EXPECT_FALSE(run.outcome.scriptCopyLeft);
     EXPECT_FALSE(run.outcome.workFilesLeft);
-    EXPECT_EQ(run.outcome.packageBackup, Sample::PreviousList());
+    sample_installation::ExpectListsAfterOneInstallation(run.outcome);
 }
 
 class FaultsAtEveryStep : public ::testing::Test {
@@ -59,7 +67,7 @@ class FaultsAtEveryStep : public ::testing::Test {
     void SetUp() override {
         reference = RunSample(nullptr, nullptr, /*record=*/true);
         ExpectCompleteInstallation(reference);
-        ASSERT_EQ(reference.outcome.packageList, Sample::MergedList());
+        EXPECT_EQ(reference.ending, setup::RunEnding::Completed);
         ASSERT_TRUE(reference.outcome.iniEntryWritten && reference.outcome.winIniEntryWritten);
         ASSERT_TRUE(reference.outcome.groupFileExists);
     }
@@ -83,55 +91,91 @@ class FaultsAtEveryStep : public ::testing::Test {
     FaultRun reference;
 };
 
-// A full disk at each write: a write of an installed file (or of the script's copy) gives the
-// disk-space prompt, and after OK, with the space freed, the file is whole. A write the
-// installer does not check (the merged package list, INI files, Program Manager's files)
-// leaves the file it would have replaced whole and the rest of the installation complete.
-TEST_F(FaultsAtEveryStep, AFullDiskAtEveryWrite) {
+// A full disk at each write, the user answering the disk-space prompt with OK (space freed) or
+// with Cancel, and then setup run once more to its end. A write of an installed file (or of the
+// script's copy) gives the disk-space prompt: after OK the file is whole, after Cancel the
+// installation stops and puts the package lists back. A write after the copy (the merged
+// package list, INI files, Program Manager's files) gives no prompt: the installation ends with
+// its success message but says, by its ending, that a step failed; the file that write would
+// have replaced stays whole, and a merged list that could not be written leaves the user's
+// lists as they were. Whatever the first run did, the next one leaves the lists as one or two
+// completed installations do, never with a stopped one's fresh list among them.
+TEST_F(FaultsAtEveryStep, AFullDiskAtEveryWriteThenACompleteRun) {
     const std::vector<Strike> writes = Calls(/*writes=*/true);
     ASSERT_GT(writes.size(), 10u);
     int prompted = 0;
     for (const Strike& write : writes) {
-        SCOPED_TRACE("write " + std::to_string(write.nthOnFile) + " of " + write.hostPath);
-        const std::string path = write.hostPath;
-        const FaultRun run = RunSample([&](test_support::VirtualPc&) {
-            hosted::InjectShortWrite(write.nthOnFile, write.count / 2, path);
-        });
-        ExpectCompleteInstallation(run);
-        const bool copied = path.find("/KIVO/") != std::string::npos ||
-                            path.find("/SYSTEM/MOPAK2.DLL") != std::string::npos ||
-                            path.find("/WINDOWS/KIVO.CFG") != std::string::npos;
-        const bool profileFile = path.find("/.~") != std::string::npos;
-        if (copied && !profileFile) {
-            EXPECT_EQ(Count(run.boxes, kSpacePrompt), 1);
-            ++prompted;
-        } else {
-            EXPECT_EQ(Count(run.boxes, kSpacePrompt), 0);
-        }
-        // Files that a failed write would have replaced stay as they were, whole. Program
-        // Manager rewrites its group file once per command: after a refused command it stays
-        // as the command before left it.
-        EXPECT_EQ(run.after.count("/WINDOWS/~PROGMAN.TMP"), 0u);
-        for (const auto& [name, contents] : run.after) {
-            if (name == "/WINDOWS/KIVO.CFG" || name == "/WINDOWS/KIVO.GRP") continue;
-            const auto earlier = run.before.find(name);
-            const auto expected = reference.after.find(name);
-            const bool asBefore = earlier != run.before.end() && earlier->second == contents;
-            const bool asInstalled =
-                expected != reference.after.end() && expected->second == contents;
-            EXPECT_TRUE(asBefore || asInstalled)
-                << name << " is neither as it was nor as installed";
-        }
-        if (path.find("KIVO.CFN") != std::string::npos) {
-            // The merged list could not be written: the fresh list stays, nothing is said.
-            EXPECT_EQ(run.outcome.packageList, Sample::FreshList());
-        } else {
-            EXPECT_EQ(run.outcome.packageList, Sample::MergedList());
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE("write " + std::to_string(write.nthOnFile) + " of " + write.hostPath +
+                         (cancel ? ", Cancel at the prompt" : ", OK at the prompt"));
+            const std::string path = write.hostPath;
+            const FaultRun run = RunSample(
+                [&](test_support::VirtualPc&) {
+                    hosted::InjectShortWrite(write.nthOnFile, write.count / 2, path);
+                },
+                [cancel](const hosted::MessageBoxEvent& box, int) {
+                    return cancel && box.text == kSpacePrompt ? win::IDCANCEL : 0;
+                },
+                /*record=*/false, /*rerun=*/true);
+            EXPECT_TRUE(run.scriptErrors.empty()) << run.scriptErrors.front();
+            const bool copied = path.find("/KIVO/") != std::string::npos ||
+                                path.find("/SYSTEM/MOPAK2.DLL") != std::string::npos ||
+                                path.find("/WINDOWS/KIVO.CFG") != std::string::npos;
+            const bool profileFile = path.find("/.~") != std::string::npos;
+            const bool record = path.find("KIVO.CFR") != std::string::npos;
+            const bool merge = path.find("KIVO.CFN") != std::string::npos;
+            const bool prompt = copied && !profileFile;
+            EXPECT_EQ(Count(run.boxes, kSpacePrompt), prompt ? 1 : 0);
+            EXPECT_FALSE(run.outcome.scriptCopyLeft);
+            EXPECT_FALSE(run.outcome.workFilesLeft);
+            if (prompt && cancel) {
+                EXPECT_FALSE(Succeeded(run));
+                EXPECT_EQ(run.ending, setup::RunEnding::Failed);
+                sample_installation::ExpectListsAsFound(run.outcome);
+            } else if (merge) {
+                EXPECT_TRUE(Succeeded(run));
+                EXPECT_EQ(run.ending, setup::RunEnding::AfterStepsFailed);
+                ExpectFilesInstalled(run.outcome);
+                sample_installation::ExpectListsAsFound(run.outcome);
+            } else {
+                EXPECT_TRUE(Succeeded(run));
+                EXPECT_EQ(run.ending, prompt || record ? setup::RunEnding::Completed
+                                                       : setup::RunEnding::AfterStepsFailed);
+                ExpectCompleteInstallation(run);
+            }
+            prompted += prompt && !cancel ? 1 : 0;
+            // Files that a failed write would have replaced stay as they were, whole. Program
+            // Manager rewrites its group file once per command: after a refused command it
+            // stays as the command before left it. A file whose copy was given up at the
+            // prompt holds what was written before the disk was full.
+            for (const auto& [name, contents] : run.after) {
+                if (name == "/WINDOWS/KIVO.CFG" || name == "/WINDOWS/KIVO.GRP") continue;
+                if (prompt && cancel && path == "/C" + name) continue;
+                const auto earlier = run.before.find(name);
+                const auto expected = reference.after.find(name);
+                const bool asBefore = earlier != run.before.end() && earlier->second == contents;
+                const bool asInstalled =
+                    expected != reference.after.end() && expected->second == contents;
+                EXPECT_TRUE(asBefore || asInstalled)
+                    << name << " is neither as it was nor as installed";
+            }
+
+            // The next run completes, and the lists are those of one completed installation
+            // more than the first run left.
+            ASSERT_FALSE(run.rerunBoxes.empty());
+            EXPECT_EQ(run.rerunBoxes.back(), setup::kInstalledSuccessfullyText);
+            ExpectFilesInstalled(run.afterRerun);
+            EXPECT_FALSE(run.afterRerun.workFilesLeft);
+            if ((prompt && cancel) || merge)
+                sample_installation::ExpectListsAfterOneInstallation(run.afterRerun);
+            else
+                sample_installation::ExpectListsAfterTwoInstallations(run.afterRerun);
         }
     }
     EXPECT_GT(prompted, 5);
-    std::printf("A full disk at each of %zu writes; %d of them prompted for space\n", writes.size(),
-                prompted);
+    std::printf("A full disk at each of %zu writes, OK or Cancel at the prompt, then a complete "
+                "run; %d of them prompted for space\n",
+                writes.size(), prompted);
 }
 
 // A read failure at each block of each source on the diskettes: the diskette prompt, and after

@@ -106,36 +106,96 @@ TEST_F(InstallDriver, BackupRotationOverFourInstallations) {
     }
 }
 
-// An installation that was stopped between its rotation and the end of its merge left the
-// user's list in KIVO.CFB, and KIVO.CFG missing (stopped before it copied the script) or
-// holding the fresh list (stopped later, its script's copy still in the destination): the next
-// installation leaves both backups where they are and merges the user's list.
-TEST_F(InstallDriver, AfterAStoppedInstallationTheUsersListStaysInTheBackupAndIsMerged) {
+// What an earlier installation may leave beside the lists, and what this one makes of it
+// before it rotates: a record of a rotation that went all the way (killed once the fresh list
+// was installed) puts the lists back; a record cut short while it was written stands for no
+// rotation; a dropped backup or an unfinished merged list without a record is removed. Either
+// way the installation then merges the fresh list with the user's, once, and nothing of the
+// earlier run stays.
+TEST_F(InstallDriver, WhatAnEarlierInstallationLeftBesideTheListsIsPutRight) {
     Script(std::string("[Requirements]\nNumGroups=1\nNumFiles=1\n"
                        "[Files]\nFile1=KIVO.CFG\nPath1=%WIN%KIVO.CFG\nDisk1=1\n") +
            kGroup);
     Disk(1, "KIVO.CFG", Text(FreshList(3)));
-    for (const bool copiedScript : {false, true}) {
-        SCOPED_TRACE(copiedScript ? "stopped after the fresh list was installed"
-                                  : "stopped before the script was copied");
-        std::filesystem::remove(pc.HostPath("C:\\WINDOWS\\KIVO.CFG"));
-        if (copiedScript) {
-            pc.WriteFile("C:\\WINDOWS\\KIVO.CFG", Text(FreshList(3)));
-            pc.WriteFile("C:\\KIVO\\SETUP.INI", "[Requirements]\r\n");
+    struct Case {
+        const char* what;
+        bool rotated; // the lists moved on as the earlier installation left them
+        const char* record;
+        const char* dropped;
+        const char* unfinishedMerge;
+    };
+    const Case cases[] = {
+        {"killed with the fresh list installed", true, "existed=1 list=1 backup=1 older=1\r\n",
+         nullptr, nullptr},
+        {"killed while writing the merged list", true, "existed=1 list=1 backup=1 older=1\r\n",
+         nullptr, "half a merged list"},
+        {"a record cut short", false, "existed=1 list=1 ba", nullptr, nullptr},
+        {"a dropped backup without a record", false, nullptr, "dropped", nullptr},
+        {"an unfinished merged list without a record", false, nullptr, nullptr, "half"},
+    };
+    const std::string windows = "C:\\WINDOWS\\";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"KIVO.CFG", "KIVO.CFB", "KIVO.CF1", "KIVO.CF2"})
+            win::DosDelete((windows + name).c_str());
+        // The user's list is generation 2, the one before it 1, and the oldest 0.
+        if (c.rotated) {
+            pc.WriteFile(windows + "KIVO.CFG", Text(FreshList(3)));
+            pc.WriteFile(windows + "KIVO.CFB", Text(FreshList(2)));
+            pc.WriteFile(windows + "KIVO.CF1", Text(FreshList(1)));
+            pc.WriteFile(windows + "KIVO.CF2", Text(FreshList(0)));
+        } else {
+            pc.WriteFile(windows + "KIVO.CFG", Text(FreshList(2)));
+            pc.WriteFile(windows + "KIVO.CFB", Text(FreshList(1)));
+            pc.WriteFile(windows + "KIVO.CF1", Text(FreshList(0)));
         }
-        pc.WriteFile("C:\\WINDOWS\\KIVO.CFB", Text(FreshList(2)));
-        pc.WriteFile("C:\\WINDOWS\\KIVO.CF1", Text(FreshList(1)));
+        if (c.record != nullptr) pc.WriteFile(windows + "KIVO.CFR", c.record);
+        if (c.dropped != nullptr) pc.WriteFile(windows + "KIVO.CF2", c.dropped);
+        if (c.unfinishedMerge != nullptr) pc.WriteFile(windows + "KIVO.CFN", c.unfinishedMerge);
 
         Install();
 
-        EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CFB"), Text(FreshList(2)));
-        EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CF1"), Text(FreshList(1)));
-        const std::string merged = Read("C:\\WINDOWS\\KIVO.CFG");
+        EXPECT_EQ(Read(windows + "KIVO.CFB"), Text(FreshList(2)));
+        EXPECT_EQ(Read(windows + "KIVO.CF1"), Text(FreshList(1)));
+        const std::string merged = Read(windows + "KIVO.CFG");
         ASSERT_GE(merged.size(), 8u);
         EXPECT_EQ(merged.substr(0, 4), "GEN3");
         EXPECT_EQ(merged[7], 2) << "the fresh package and the user's";
+        for (const char* left : {"KIVO.CF2", "KIVO.CFR", "KIVO.CFN"})
+            EXPECT_FALSE(pc.Exists(windows + left)) << left;
         EXPECT_FALSE(pc.Exists("C:\\KIVO\\SETUP.INI"));
+        setup::ReleaseSession();
     }
+}
+
+// The record of the rotation cannot be written (its name is taken by a folder): the lists are
+// moved on all the same, so that the fresh list does not replace the user's, and an
+// installation that is then cancelled still puts them back.
+TEST_F(InstallDriver, WithoutItsRecordAStoppedInstallationStillPutsTheListsBack) {
+    Script("[Requirements]\nNumGroups=1\nNumFiles=2\n[Files]\n"
+           "File1=KIVO.CFG\nPath1=%WIN%KIVO.CFG\nDisk1=1\n"
+           "File2=KIVOHELP.HLP\nPath2=%PROG%KIVOHELP.HLP\nDisk2=2\n");
+    Disk(1, "KIVO.CFG", Text(FreshList(3)));
+    pc.MakeFolder("C:\\WINDOWS\\KIVO.CFR");
+    pc.WriteFile("C:\\WINDOWS\\KIVO.CFG", Text(FreshList(2)));
+    pc.WriteFile("C:\\WINDOWS\\KIVO.CFB", Text(FreshList(1)));
+    pc.WriteFile("C:\\WINDOWS\\KIVO.CF1", Text(FreshList(0)));
+    bool freshInstalled = false;
+    answer = [&](const hosted::MessageBoxEvent&) {
+        freshInstalled = Read("C:\\WINDOWS\\KIVO.CFG") == Text(FreshList(3)) &&
+                         Read("C:\\WINDOWS\\KIVO.CFB") == Text(FreshList(2));
+        return win::IDCANCEL; // at the prompt for diskette 2
+    };
+
+    Install();
+
+    EXPECT_TRUE(freshInstalled) << "the lists had moved on before the prompt";
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "Please insert disk 2 and click on OK, or select Cancel to quit."});
+    EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CFG"), Text(FreshList(2)));
+    EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CFB"), Text(FreshList(1)));
+    EXPECT_EQ(Read("C:\\WINDOWS\\KIVO.CF1"), Text(FreshList(0)));
+    EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\KIVO.CF2"));
 }
 
 // KIVO.CF1 is read-only and cannot be deleted: the failure is ignored, the rename onto it

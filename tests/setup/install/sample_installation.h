@@ -69,9 +69,12 @@ struct Outcome {
     std::vector<std::string> progmanCommandsCarriedOut;
     bool iniEntryWritten = false; // the product's own INI file has its entry
     bool winIniEntryWritten = false;
-    std::string packageList;    // KIVO.CFG ("<missing>" when absent)
-    std::string packageBackup;  // KIVO.CFB
-    bool workFilesLeft = false; // KIVO.CFN or a profile file's new file beside the old
+    std::string packageList;        // KIVO.CFG ("<missing>" when absent)
+    std::string packageBackup;      // KIVO.CFB
+    std::string packageOlderBackup; // KIVO.CF1
+    // The merge's KIVO.CFN, the rotation's KIVO.CF2 or KIVO.CFR, or a profile file's or Program
+    // Manager's new file beside the old one.
+    bool workFilesLeft = false;
 };
 
 inline constexpr const char* kMissing = "<missing>";
@@ -100,9 +103,12 @@ class Sample {
                 pc_.DisketteFolder(file.disk) + "/" + file.sourceName, onDisk);
         }
         test_support::VirtualPc::WriteHostFile(pc_.DisketteFolder(1) + "/SETUP.INI", Script());
-        // Among them the user's package list from the earlier installation.
+        // Among them the user's package list from the earlier installation; the two before it
+        // are its backups.
         for (const ListedFile& file : files_)
             if (!file.earlier.empty()) pc_.WriteFile(file.target, file.earlier);
+        pc_.WriteFile("C:\\WINDOWS\\KIVO.CFB", OlderList());
+        pc_.WriteFile("C:\\WINDOWS\\KIVO.CF1", OldestList());
         std::string error;
         EXPECT_TRUE(hosted::SetDiskettes({pc_.DisketteFolder(1), pc_.DisketteFolder(2)}, &error))
             << error;
@@ -120,6 +126,21 @@ class Sample {
         return Text(
             package_bytes::File(package_bytes::Header({'K', 'S', '0', '9', 0, 0}, 1, 1), mine));
     }
+    // The lists before it, in KIVO.CFB and KIVO.CF1.
+    static std::string OlderList() {
+        const std::vector<package_bytes::Package> older = {
+            {"Garden", {{"D:\\PHOTOS\\ROSES.BMP", "D:\\PHOTOS\\BIRDS.WAV"}}},
+        };
+        return Text(
+            package_bytes::File(package_bytes::Header({'K', 'S', '0', '8', 0, 0}, 1, 1), older));
+    }
+    static std::string OldestList() {
+        const std::vector<package_bytes::Package> oldest = {
+            {"Winter", {{"D:\\PHOTOS\\SNOW.BMP", "D:\\PHOTOS\\WIND.WAV"}}},
+        };
+        return Text(
+            package_bytes::File(package_bytes::Header({'K', 'S', '0', '7', 0, 0}, 1, 1), oldest));
+    }
     static std::string FreshList() {
         const std::vector<package_bytes::Package> fresh = {
             {"Sunsets", {{"A:SUN1.BMP", "A:SUN1.WAV"}}},
@@ -135,6 +156,17 @@ class Sample {
         };
         return Text(
             package_bytes::File(package_bytes::Header({'K', 'S', '1', '0', 0, 0}, 1, 2), merged));
+    }
+
+    // The list after a second installation: the fresh package again, then the first merged list.
+    static std::string MergedTwiceList() {
+        const std::vector<package_bytes::Package> merged = {
+            {"Sunsets", {{"C:\\KIVO\\SUN1.BMP", "C:\\KIVO\\SUN1.WAV"}}},
+            {"Sunsets", {{"C:\\KIVO\\SUN1.BMP", "C:\\KIVO\\SUN1.WAV"}}},
+            {"Holiday", {{"D:\\PHOTOS\\BEACH.BMP", "D:\\PHOTOS\\WAVES.WAV"}}},
+        };
+        return Text(
+            package_bytes::File(package_bytes::Header({'K', 'S', '1', '0', 0, 0}, 1, 3), merged));
     }
 
     static std::string Script() {
@@ -164,7 +196,8 @@ class Sample {
             if (!pc_.Exists(file.target))
                 outcome.files.push_back(FileState::Absent);
             else if (now == file.contents ||
-                     (file.target == kPackageListPath && now == MergedList()))
+                     (file.target == kPackageListPath &&
+                      (now == MergedList() || now == MergedTwiceList())))
                 outcome.files.push_back(FileState::Complete);
             else if (!file.earlier.empty() && now == file.earlier)
                 outcome.files.push_back(FileState::Earlier);
@@ -182,7 +215,10 @@ class Sample {
             Profile("C:\\WINDOWS\\WIN.INI", "Kivoshow", "Installed") == "C:\\KIVO\\";
         outcome.packageList = Read("C:\\WINDOWS\\KIVO.CFG");
         outcome.packageBackup = Read("C:\\WINDOWS\\KIVO.CFB");
-        outcome.workFilesLeft = pc_.Exists("C:\\WINDOWS\\KIVO.CFN");
+        outcome.packageOlderBackup = Read("C:\\WINDOWS\\KIVO.CF1");
+        for (const char* work : {"KIVO.CFN", "KIVO.CF2", "KIVO.CFR", "~PROGMAN.TMP"})
+            outcome.workFilesLeft =
+                outcome.workFilesLeft || pc_.Exists(std::string("C:\\WINDOWS\\") + work);
         for (const char* folder : {"C:\\WINDOWS", "C:\\KIVO"}) {
             std::error_code ignored;
             for (const auto& entry :
@@ -234,6 +270,28 @@ class Sample {
     std::vector<ListedFile> files_;
 };
 
+// The three lists as the installation found them: what a stopped installation leaves.
+inline void ExpectListsAsFound(const Outcome& outcome) {
+    EXPECT_EQ(outcome.packageList, Sample::PreviousList()) << "KIVO.CFG is the user's list";
+    EXPECT_EQ(outcome.packageBackup, Sample::OlderList()) << "KIVO.CFB as it was";
+    EXPECT_EQ(outcome.packageOlderBackup, Sample::OldestList()) << "KIVO.CF1 as it was";
+}
+
+// The three lists after one installation that went to its end: the merged list, the user's
+// list as KIVO.CFB, the one before it as KIVO.CF1.
+inline void ExpectListsAfterOneInstallation(const Outcome& outcome) {
+    EXPECT_EQ(outcome.packageList, Sample::MergedList()) << "KIVO.CFG is the merged list";
+    EXPECT_EQ(outcome.packageBackup, Sample::PreviousList()) << "KIVO.CFB is the user's list";
+    EXPECT_EQ(outcome.packageOlderBackup, Sample::OlderList()) << "KIVO.CF1 is the one before";
+}
+
+// The lists after two installations that went to their end.
+inline void ExpectListsAfterTwoInstallations(const Outcome& outcome) {
+    EXPECT_EQ(outcome.packageList, Sample::MergedTwiceList());
+    EXPECT_EQ(outcome.packageBackup, Sample::MergedList()) << "KIVO.CFB is the first merge";
+    EXPECT_EQ(outcome.packageOlderBackup, Sample::PreviousList()) << "KIVO.CF1 is the user's";
+}
+
 struct FaultRun {
     std::vector<std::string> boxes;
     Outcome outcome;
@@ -244,6 +302,11 @@ struct FaultRun {
     std::string root; // the machine's temporary folder
     std::size_t helpRequests = 0;
     int groupCount = 0; // what Program Manager's step found
+    setup::RunEnding ending = setup::RunEnding::Cancelled;
+    // When asked for: the same machine after setup ran once more, with no fault and the
+    // ordinary user.
+    std::vector<std::string> rerunBoxes;
+    Outcome afterRerun;
 };
 
 // The part of a recorded host path that names the same file in another run's machine: below
@@ -274,19 +337,16 @@ inline std::map<std::string, std::string> FilesBelow(const std::string& folder) 
 // test's own answer comes first when it gives one (0: none).
 using Answer = std::function<int(const hosted::MessageBoxEvent&, int boxNumber)>;
 
-// Runs the sample installation as the install driver runs it after Start. `arm` injects the
-// fault into the fresh machine just before the run.
-inline FaultRun RunSample(const std::function<void(test_support::VirtualPc&)>& arm,
-                          const Answer& answer = nullptr, bool record = false) {
-    FaultRun run;
-    test_support::VirtualPc pc;
-    EXPECT_TRUE(pc.Started());
-    hosted::UseScriptedFrontEnd();
-    Sample sample(pc);
-    hosted::SetMessageBoxHandler([&run, &answer](const hosted::MessageBoxEvent& box) {
-        run.boxes.push_back(box.text);
+// Runs the sample installation as the install driver runs it after Start, with diskette 1 in
+// the drive. Gives the message boxes shown.
+inline std::vector<std::string> InstallOnce(const Answer& answer, setup::RunEnding* ending) {
+    std::vector<std::string> boxes;
+    std::string error;
+    EXPECT_TRUE(hosted::InsertDiskette(1, &error)) << error;
+    hosted::SetMessageBoxHandler([&boxes, &answer](const hosted::MessageBoxEvent& box) {
+        boxes.push_back(box.text);
         if (answer) {
-            const int given = answer(box, static_cast<int>(run.boxes.size()));
+            const int given = answer(box, static_cast<int>(boxes.size()));
             if (given != 0) return given;
         }
         if (box.text.rfind("Please insert disk 2 ", 0) == 0) {
@@ -295,8 +355,6 @@ inline FaultRun RunSample(const std::function<void(test_support::VirtualPc&)>& a
         }
         return (box.type & 0x0F) == win::MB_YESNO ? win::IDYES : win::IDOK;
     });
-    run.root = pc.Root();
-    run.before = FilesBelow(pc.DriveFolder('C'));
     setup::CreateSession();
     setup::SetupSession& session = setup::Session();
     session.Caption.assign("Sample Setup");
@@ -304,10 +362,29 @@ inline FaultRun RunSample(const std::function<void(test_support::VirtualPc&)>& a
     session.SourceDir.assign("A:");
     session.DestDir.assign("C:\\KIVO");
     session.TotalSize = 40000;
+    setup::RunInstall(nullptr);
+    if (ending != nullptr) *ending = setup::Session().Ending;
+    hosted::SetMessageBoxHandler(nullptr);
+    return boxes;
+}
+
+// Runs the sample installation in a fresh machine. `arm` injects the fault into the machine
+// just before the run; with `rerun`, setup then runs once more in the same machine, without the
+// fault, as the user would after the faulted run.
+inline FaultRun RunSample(const std::function<void(test_support::VirtualPc&)>& arm,
+                          const Answer& answer = nullptr, bool record = false,
+                          bool rerun = false) {
+    FaultRun run;
+    test_support::VirtualPc pc;
+    EXPECT_TRUE(pc.Started());
+    hosted::UseScriptedFrontEnd();
+    Sample sample(pc);
+    run.root = pc.Root();
+    run.before = FilesBelow(pc.DriveFolder('C'));
     if (record) hosted::RecordFileCalls(true);
     if (arm) arm(pc);
 
-    setup::RunInstall(nullptr);
+    run.boxes = InstallOnce(answer, &run.ending);
 
     hosted::ClearInjectedFaults();
     if (record) {
@@ -319,8 +396,12 @@ inline FaultRun RunSample(const std::function<void(test_support::VirtualPc&)>& a
     run.scriptErrors = hosted::ScriptErrors();
     run.helpRequests = hosted::HelpRequests().size();
     run.groupCount = setup::Session().GroupCount;
-    hosted::SetMessageBoxHandler(nullptr);
     setup::ReleaseSession();
+    if (rerun) {
+        run.rerunBoxes = InstallOnce(nullptr, nullptr);
+        run.afterRerun = sample.State();
+        setup::ReleaseSession();
+    }
     return run;
 }
 

@@ -4,7 +4,9 @@
 // moment, the installation stops in a state the installer promises: the listed files up to the
 // one being installed, each whole, and none after it; no group and no INI entry unless the
 // after-steps had begun (and then all of them); never the success message; the script's copy
-// gone; the user's previous package list kept.
+// gone; the package lists as the installation found them. Setup run again afterwards completes
+// as if the cancelled run had never been: the merged list holds the fresh and the user's
+// packages once each, and the backups are the user's lists.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,23 +43,13 @@ struct SampleRun {
     int pendingActions = 0;
 };
 
-// Runs the sample installation; Cancel is clicked at the pump numbered cancelAtPump, or right
-// after the message box numbered cancelAfterBox (0: never).
-SampleRun RunSample(int cancelAtPump, int cancelAfterBox) {
-    SampleRun run;
-    // A small screen: the sweep repaints the backdrop for every run.
-    test_support::VirtualPc pc([](hosted::MachineDescription& machine) {
-        machine.screenWidth = 160;
-        machine.screenHeight = 120;
-    });
-    EXPECT_TRUE(pc.Started());
+// Runs setup in the machine as the user starts it (Enter in the dialog) with diskette 1 in the
+// drive; Cancel is clicked at the pump numbered cancelAtPump, or right after the message box
+// numbered cancelAfterBox (0: never).
+void RunSetupOnce(const Sample& sample, int cancelAtPump, int cancelAfterBox, SampleRun& run) {
     hosted::UseScriptedFrontEnd();
-    Sample sample(pc);
-    for (const sample_installation::ListedFile& file : sample.Files()) {
-        run.listedTargets.push_back(file.target);
-        run.listedSources.push_back(file.sourceName);
-    }
-
+    std::string error;
+    EXPECT_TRUE(hosted::InsertDiskette(1, &error)) << error;
     auto clickCancel = [&run] {
         run.cancelClicked = true;
         run.targetAtCancel = setup::Session().TargetPath.str();
@@ -87,6 +79,26 @@ SampleRun RunSample(int cancelAtPump, int cancelAfterBox) {
     run.pendingActions = hosted::PendingUserActions();
     hosted::SetIdleHandler(nullptr);
     hosted::SetMessageBoxHandler(nullptr);
+}
+
+// Runs the sample installation in a fresh machine with the Cancel above, and then, in the same
+// machine, setup once more without a Cancel into *rerun when it is given.
+SampleRun RunSample(int cancelAtPump, int cancelAfterBox, SampleRun* rerun = nullptr) {
+    SampleRun run;
+    // A small screen: the sweep repaints the backdrop for every run.
+    test_support::VirtualPc pc([](hosted::MachineDescription& machine) {
+        machine.screenWidth = 160;
+        machine.screenHeight = 120;
+    });
+    EXPECT_TRUE(pc.Started());
+    hosted::UseScriptedFrontEnd();
+    Sample sample(pc);
+    for (const sample_installation::ListedFile& file : sample.Files()) {
+        run.listedTargets.push_back(file.target);
+        run.listedSources.push_back(file.sourceName);
+    }
+    RunSetupOnce(sample, cancelAtPump, cancelAfterBox, run);
+    if (rerun != nullptr) RunSetupOnce(sample, 0, 0, *rerun);
     return run;
 }
 
@@ -115,55 +127,52 @@ bool ExpectCancelledState(const SampleRun& run) {
     EXPECT_EQ(run.helpRequests, 0u);
     EXPECT_FALSE(outcome.scriptCopyLeft) << "the script's copy is removed";
     EXPECT_FALSE(outcome.workFilesLeft);
+    // Whenever it stopped, the package lists are as the installation found them: the user's
+    // list in KIVO.CFG, its two backups as they were.
+    sample_installation::ExpectListsAsFound(outcome);
 
     // Files: whole up to the last one shown in the dialog when Cancel was clicked; none after
     // the file whose installation was under way, each either whole or not (yet) replaced. The
     // copier pumps once before it shows its file's name, so the file under way is the one
-    // shown or the next. A packed file under way may also be empty: its first attempt ran with
-    // the wrong diskette in the drive, and the expansion creates its target whatever happens.
+    // shown or the next. The package list is the user's again, put back.
     const int shown = ListIndex(run, run.targetAtCancel);
     for (int i = 0; i < static_cast<int>(outcome.files.size()); ++i) {
         const FileState state = outcome.files[i];
         SCOPED_TRACE(run.listedTargets[i]);
         EXPECT_NE(state, FileState::Damaged);
-        if (i < shown) {
+        EXPECT_NE(state, FileState::Empty);
+        if (run.listedTargets[i] == sample_installation::kPackageListPath) {
+            EXPECT_EQ(state, FileState::Earlier);
+        } else if (i < shown) {
             EXPECT_EQ(state, FileState::Complete);
         } else if (i > shown + 1) {
             EXPECT_TRUE(state == FileState::Absent || state == FileState::Earlier);
-        } else if (state == FileState::Empty) {
-            EXPECT_EQ(run.listedSources[i].back(), '_');
         }
     }
 
-    // The user's previous list is kept: still KIVO.CFG when the installation had not begun
-    // (nothing is installed then), else KIVO.CFB.
-    const bool began = outcome.packageBackup != sample_installation::kMissing;
-    if (!began) {
-        EXPECT_EQ(outcome.packageList, Sample::PreviousList());
-        EXPECT_EQ(CompleteFiles(outcome), 0);
-        EXPECT_TRUE(outcome.progmanCommandsCarriedOut.empty());
-        return false;
-    }
-    EXPECT_EQ(outcome.packageBackup, Sample::PreviousList()) << "the user's packages are kept";
-
     // The after-steps run together once reached, and only after the whole list.
-    const bool afterSteps = outcome.packageList == Sample::MergedList();
+    const bool afterSteps = outcome.groupFileExists || outcome.iniEntryWritten ||
+                            outcome.winIniEntryWritten ||
+                            !outcome.progmanCommandsCarriedOut.empty();
     if (afterSteps) {
-        EXPECT_EQ(CompleteFiles(outcome), static_cast<int>(outcome.files.size()));
+        EXPECT_EQ(CompleteFiles(outcome), static_cast<int>(outcome.files.size()) - 1);
         EXPECT_TRUE(outcome.groupFileExists);
         EXPECT_FALSE(outcome.progmanCommandsCarriedOut.empty());
         EXPECT_TRUE(outcome.iniEntryWritten);
         EXPECT_TRUE(outcome.winIniEntryWritten);
-    } else {
-        const bool freshInstalled = outcome.files[3] == FileState::Complete;
-        EXPECT_EQ(outcome.packageList, freshInstalled ? Sample::FreshList()
-                                                      : std::string(sample_installation::kMissing));
-        EXPECT_FALSE(outcome.groupFileExists);
-        EXPECT_TRUE(outcome.progmanCommandsCarriedOut.empty());
-        EXPECT_FALSE(outcome.iniEntryWritten);
-        EXPECT_FALSE(outcome.winIniEntryWritten);
     }
     return afterSteps;
+}
+
+// The run after a cancelled one completes as if the cancelled one had never run.
+void ExpectCompleteRunAfterwards(const SampleRun& rerun) {
+    EXPECT_EQ(rerun.exitCode, setup::kExitCompleted);
+    ASSERT_FALSE(rerun.boxes.empty());
+    EXPECT_EQ(rerun.boxes.back(), setup::kInstalledSuccessfullyText);
+    EXPECT_EQ(CompleteFiles(rerun.outcome), static_cast<int>(rerun.outcome.files.size()));
+    EXPECT_FALSE(rerun.outcome.workFilesLeft);
+    EXPECT_FALSE(rerun.outcome.scriptCopyLeft);
+    sample_installation::ExpectListsAfterOneInstallation(rerun.outcome);
 }
 
 class CancelAtEveryStep : public ::testing::Test {
@@ -172,7 +181,7 @@ class CancelAtEveryStep : public ::testing::Test {
         reference = RunSample(0, 0);
         ASSERT_TRUE(reference.scriptErrors.empty()) << reference.scriptErrors.front();
         ASSERT_EQ(CompleteFiles(reference.outcome), 6);
-        ASSERT_EQ(reference.outcome.packageList, Sample::MergedList());
+        sample_installation::ExpectListsAfterOneInstallation(reference.outcome);
         ASSERT_FALSE(reference.boxes.empty());
         ASSERT_EQ(reference.boxes.back(), setup::kInstalledSuccessfullyText);
     }
@@ -189,8 +198,10 @@ TEST_F(CancelAtEveryStep, AtEveryPumpOfTheInstallation) {
     for (int k = 1; k <= reference.pumpsBeforeSuccess; ++k) {
         SCOPED_TRACE("Cancel at pump " + std::to_string(k) + " of " +
                      std::to_string(reference.pumpsBeforeSuccess));
-        const SampleRun run = RunSample(k, 0);
+        SampleRun rerun;
+        const SampleRun run = RunSample(k, 0, &rerun);
         const bool afterSteps = ExpectCancelledState(run);
+        ExpectCompleteRunAfterwards(rerun);
         (afterSteps ? stoppedAfterThem : stoppedBeforeAfterSteps) += 1;
         // A later Cancel never leaves less installed than an earlier one.
         const int complete = CompleteFiles(run.outcome);
@@ -201,7 +212,8 @@ TEST_F(CancelAtEveryStep, AtEveryPumpOfTheInstallation) {
     // The sweep reached every phase: before the first file and inside the after-steps.
     EXPECT_GT(stoppedBeforeAfterSteps, 0);
     EXPECT_GT(stoppedAfterThem, 0);
-    std::printf("Cancelled at each of %d pumps: %d stopped before the after-steps, %d in them\n",
+    std::printf("Cancelled at each of %d pumps, each followed by a complete run: %d stopped "
+                "before the after-steps, %d in them\n",
                 reference.pumpsBeforeSuccess, stoppedBeforeAfterSteps, stoppedAfterThem);
 }
 
@@ -211,8 +223,10 @@ TEST_F(CancelAtEveryStep, RightAfterEveryMessageBox) {
     ASSERT_GE(boxes, 3) << "the replace prompt, the diskette prompt and the merge's message";
     for (int m = 1; m <= boxes; ++m) {
         SCOPED_TRACE("Cancel after: " + reference.boxes[m - 1]);
-        const SampleRun run = RunSample(0, m);
+        SampleRun rerun;
+        const SampleRun run = RunSample(0, m, &rerun);
         ExpectCancelledState(run);
+        ExpectCompleteRunAfterwards(rerun);
         EXPECT_EQ(run.boxes.size(), static_cast<std::size_t>(m)) << "no box after the Cancel";
     }
 }
