@@ -78,6 +78,7 @@ void RunInstall(win::HWND dialog) {
         if (!session.CancelRequested) {
             // Each step runs whatever the one before it gave; each logs what it could not do.
             merged = MergePackageList(dialog);
+            if (merged) LogLine("package list merged into " + windowsDir + kPackageListName);
             const bool grouped = CreateProgramGroups(dialog);
             const bool written = WriteIniEntries(dialog);
             afterStepsDone = merged && grouped && written;

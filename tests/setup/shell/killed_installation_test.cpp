@@ -1,6 +1,8 @@
-// An installation whose process is killed (SIGKILL) at a random moment, then run again to its
-// end: the second run completes, and the user's previous package list is not lost: it is in
-// the merged KIVO.CFG, whole, wherever the first run was stopped.
+// An installation whose process is killed (SIGKILL) right after each line it writes to its log,
+// and at random moments, then run again to its end: the second run completes as if the killed
+// one had never run (the merged KIVO.CFG holds the fresh and the user's packages once each, the
+// backups are the user's lists), or, when the kill came after the first run had completed, as a
+// second installation; and nothing the killed run was writing stays behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/hosted/frontends/scripted.h"
+#include "platform/hosted/machine/install_log.h"
 #include "platform/user.h"
 #include "setup/install/install_driver.h"
 #include "setup/shell/startup.h"
@@ -63,18 +66,48 @@ bool RunAndKill(std::chrono::microseconds delay) {
     return killed && WIFSIGNALED(status);
 }
 
-// The package titles of a list file, in order; empty when it is not whole.
-std::vector<std::string> WholeListTitles(const std::string& bytes) {
-    std::vector<std::string> titles;
-    if (bytes.size() < 8) return {};
-    std::size_t at = 8;
-    for (int p = 0; p < static_cast<unsigned char>(bytes[7]); ++p) {
-        if (at + 28 > bytes.size()) return {};
-        titles.push_back(bytes.substr(at + 7, static_cast<unsigned char>(bytes[at + 6])));
-        at += 28 + 260 * static_cast<unsigned char>(bytes[at + 27]);
+// Runs setup in a child process that kills itself right after it writes the nth line of its
+// log. Gives whether it was killed there.
+bool RunAndKillAtLogLine(int nthLine) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int lines = 0;
+        hosted::SetInstallLogObserver([&lines, nthLine](const char*) {
+            if (++lines == nthLine) ::kill(::getpid(), SIGKILL);
+        });
+        RunSetup();
+        ::_exit(0);
     }
-    if (at != bytes.size()) return {};
-    return titles;
+    EXPECT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The killed run had completed (its rotation kept, its record gone): the next run is a second
+// installation.
+bool CompletedBeforeTheKill(const test_support::VirtualPc& pc, const Sample& sample) {
+    const sample_installation::Outcome outcome = sample.State();
+    return !pc.Exists("C:\\WINDOWS\\KIVO.CFR") && outcome.packageList == Sample::MergedList() &&
+           outcome.packageBackup == Sample::PreviousList() &&
+           outcome.packageOlderBackup == Sample::OlderList();
+}
+
+// The run after the killed one: complete, the lists as after one installation (or two, when
+// the killed one had completed), nothing left of what the killed run was writing.
+void ExpectCompleteAfterTheKill(const Sample& sample, bool killedRunCompleted) {
+    const sample_installation::Outcome outcome = sample.State();
+    for (std::size_t f = 0; f < outcome.files.size(); ++f)
+        EXPECT_EQ(outcome.files[f], FileState::Complete) << sample.Files()[f].target;
+    EXPECT_FALSE(outcome.scriptCopyLeft);
+    EXPECT_FALSE(outcome.workFilesLeft);
+    EXPECT_TRUE(outcome.groupFileExists);
+    EXPECT_TRUE(outcome.iniEntryWritten);
+    if (killedRunCompleted)
+        sample_installation::ExpectListsAfterTwoInstallations(outcome);
+    else
+        sample_installation::ExpectListsAfterOneInstallation(outcome);
 }
 
 // A small screen: every run paints the backdrop again.
@@ -113,30 +146,45 @@ TEST(KilledInstallation, RunAgainCompletesAndKeepsTheUsersPackages) {
 
         // The files are as the killed process left them; this process's machine, which the
         // child's run did not touch, runs setup again to its end.
+        const bool completed = CompletedBeforeTheKill(pc, sample);
         EXPECT_TRUE(RunSetup()) << "the second run completes";
-        const sample_installation::Outcome outcome = sample.State();
-        for (std::size_t f = 0; f < outcome.files.size(); ++f) {
-            // The package list is checked below: after a run killed once its merge was done,
-            // the user's list is the merged one, and the fresh packages come twice.
-            if (sample.Files()[f].target == sample_installation::kPackageListPath) continue;
-            EXPECT_EQ(outcome.files[f], FileState::Complete) << sample.Files()[f].target;
-        }
-        EXPECT_FALSE(outcome.scriptCopyLeft);
-
-        EXPECT_TRUE(outcome.groupFileExists);
-        EXPECT_TRUE(outcome.iniEntryWritten);
-
-        // The merged list is whole, starts with the fresh package and still holds the user's.
-        const std::vector<std::string> titles = WholeListTitles(outcome.packageList);
-        ASSERT_FALSE(titles.empty()) << "KIVO.CFG is a whole package list";
-        EXPECT_EQ(titles.front(), "Sunsets");
-        EXPECT_NE(std::find(titles.begin(), titles.end(), "Holiday"), titles.end())
-            << "the user's package is in the merged list";
+        ExpectCompleteAfterTheKill(sample, completed);
         if (HasFailure()) break;
     }
     std::printf("%d of %d runs killed before their end (a run takes %ld microseconds)\n",
                 killedRuns, kRuns, static_cast<long>(whole.count()));
     EXPECT_GT(killedRuns, 0);
+}
+
+// A kill right after each line of the log: after each rotation step, each file, each step after
+// the copy, each putting back, and the end.
+TEST(KilledInstallation, AtEveryLineOfTheLogThenRunAgain) {
+    int lines = 0;
+    {
+        test_support::VirtualPc pc(SmallScreen);
+        Sample sample(pc);
+        hosted::SetInstallLogObserver([&lines](const char*) { ++lines; });
+        EXPECT_TRUE(RunSetup());
+        hosted::SetInstallLogObserver(nullptr);
+    }
+    ASSERT_GT(lines, 20);
+    int completedBeforeTheKill = 0;
+    for (int n = 1; n <= lines; ++n) {
+        SCOPED_TRACE("killed after line " + std::to_string(n) + " of " + std::to_string(lines));
+        test_support::VirtualPc pc(SmallScreen);
+        Sample sample(pc);
+        EXPECT_TRUE(RunAndKillAtLogLine(n));
+        const bool completed = CompletedBeforeTheKill(pc, sample);
+        completedBeforeTheKill += completed ? 1 : 0;
+        EXPECT_TRUE(RunSetup()) << "the second run completes";
+        ExpectCompleteAfterTheKill(sample, completed);
+        if (HasFailure()) break;
+    }
+    // The sweep reached the end of the first run: the last lines come after it completed.
+    EXPECT_GT(completedBeforeTheKill, 0);
+    std::printf("Killed after each of %d lines of the log, each followed by a complete run; "
+                "%d kills came after the first run had completed\n",
+                lines, completedBeforeTheKill);
 }
 
 } // namespace
