@@ -310,4 +310,44 @@ TEST_F(FaultsAtEveryStep, ASourceThatChangesSizeWhileItIsCopied) {
     }
 }
 
+// A reinstallation over a complete one, stopped at the prompt for diskette 2: the user agrees
+// to replace every file, but the files of diskette 2 cannot be read while diskette 1 is in the
+// drive, and the user cancels there. Nothing on drive C: has changed: the files of diskette 1
+// were replaced by the same bytes, those of diskette 2 were not touched (their expansion was
+// never called), and the package lists are put back as the complete installation left them.
+TEST(ReinstallationStopped, AtTheSecondDisketteLeavesEveryFileAsItWas) {
+    test_support::VirtualPc pc;
+    ASSERT_TRUE(pc.Started());
+    hosted::UseScriptedFrontEnd();
+    Sample sample(pc);
+    const std::vector<std::string> first = sample_installation::InstallOnce(nullptr, nullptr);
+    setup::ReleaseSession();
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.back(), setup::kInstalledSuccessfullyText);
+    const std::map<std::string, std::string> installed =
+        sample_installation::FilesBelow(pc.DriveFolder('C'));
+
+    setup::RunEnding ending = setup::RunEnding::Completed;
+    const std::vector<std::string> boxes = sample_installation::InstallOnce(
+        [](const hosted::MessageBoxEvent& box, int) {
+            return box.text.rfind("Please insert disk 2 ", 0) == 0 ? win::IDCANCEL : 0;
+        },
+        &ending);
+    setup::ReleaseSession();
+
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Please insert disk 2 and click on OK, or select Cancel to quit.");
+    EXPECT_GE(boxes.size(), 3u) << "the replace prompts came first";
+    EXPECT_EQ(ending, setup::RunEnding::Cancelled);
+    const std::map<std::string, std::string> after =
+        sample_installation::FilesBelow(pc.DriveFolder('C'));
+    EXPECT_EQ(after.size(), installed.size());
+    for (const auto& [name, contents] : installed) {
+        const auto now = after.find(name);
+        ASSERT_NE(now, after.end()) << name;
+        EXPECT_EQ(now->second, contents) << name << " changed";
+    }
+    sample_installation::ExpectListsAfterOneInstallation(sample.State());
+}
+
 } // namespace
