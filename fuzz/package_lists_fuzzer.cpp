@@ -2,10 +2,11 @@
 //
 // Input: one byte of flags (bit 0: KIVO.CFG exists, bit 1: KIVO.CFB exists), two bytes of the
 // length of the KIVO.CFG contents (little-endian), those contents, then the KIVO.CFB contents.
-// After MergePackageList (which reads both with ReadPackageLists): KIVO.CFB is untouched, the
-// work file is gone, and KIVO.CFG is a well-formed list holding the whole packages of the fresh
-// list (names moved into the destination directory) followed by those of the previous one, at
-// most 40, as counted here by a reader of the format written independently of the merge's.
+// After MergePackageList (which reads both with ReadPackageLists): the merge reports success,
+// KIVO.CFB is untouched, the work file is gone, and KIVO.CFG is a well-formed list holding the
+// whole packages of the fresh list (names moved into the destination directory) followed by those
+// of the previous one, at most 40, as counted here by a reader of the format written independently
+// of the merge's.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (previousExists) fuzz_support::WriteHostFile(windows + "KIVO.CFB", previous);
 
     fuzz_support::AnswerMessageBoxesWithOk();
-    setup::MergePackageList(nullptr);
+    Check(setup::MergePackageList(nullptr), "lists of any contents are merged and written");
 
     Check(!fuzz_support::HostFileExists(windows + setup::kMergedListWorkName),
           "no work file is left behind");

@@ -98,7 +98,9 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, const void* context);
 BOOL DdeDisconnect(HCONV conversation);
 // For XTYP_EXECUTE, data is the command text and its length includes the terminating zero.
 // A synchronous execute gives a non-null result when the server accepted the command, and
-// stores the server's DDE_* flags in *result when result is not null.
+// stores the server's DDE_* flags in *result when result is not null. It gives null when the
+// server refused the command (DdeGetLastError: DMLERR_NOTPROCESSED), did not answer within the
+// time-out (DMLERR_EXECACKTIMEOUT), and with another error when the conversation has ended.
 HDDEDATA DdeClientTransaction(const void* data, DWORD length, HCONV conversation, HSZ item,
                               UINT format, UINT type, DWORD timeout, DWORD* result);
 // The last error of the instance; resets it to DMLERR_NO_ERROR.

@@ -25,10 +25,12 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
                             char* buffer, int size, const char* fileName);
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
+// TRUE when the file holds the change; FALSE when it could not be written (a read-only file, a
+// write-protected or full disk, a directory that does not exist).
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 // The same on WIN.INI in the Windows directory. WriteProfileString(nullptr, nullptr, nullptr)
-// flushes the cached file.
+// flushes the cached file: TRUE once what was cached is on disk.
 int GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                      int size);
 UINT GetProfileInt(const char* section, const char* key, int defaultValue);

@@ -259,6 +259,9 @@ constexpr UINT SPI_SETSCREENSAVETIMEOUT = 15;
 constexpr UINT SPI_SETSCREENSAVEACTIVE = 17;
 constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
 constexpr UINT SPIF_SENDWININICHANGE = 0x0002;
+// TRUE when the setting took effect and, with SPIF_UPDATEINIFILE, was recorded (in WIN.INI, or
+// where the system keeps its settings); FALSE for an action not served, or when the setting
+// could not be recorded.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 
 // The help viewer.

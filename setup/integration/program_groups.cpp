@@ -1,5 +1,7 @@
 #include "setup/integration/program_groups.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/user.h"
@@ -13,14 +15,46 @@ namespace setup {
 
 namespace {
 
-// Holds the conversation with Program Manager and sends it the script's commands.
-void SendGroupsAndIcons(win::HCONV conversation) {
+std::string DdemlErrorText(win::UINT error) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", error);
+    return std::string("DDEML error ") + text;
+}
+
+// Sends the command and logs its outcome: a command that must succeed and did not is a
+// problem; one that may fail (a ReplaceItem) is an ordinary line either way. False for a
+// problem.
+bool SendCommand(win::DWORD instance, win::HCONV conversation, const ProgmanCommand& command) {
+    const bool carriedOut =
+        ExecuteProgmanCommand(conversation, command.text.c_str(), command.timeout);
+    // Read (and so reset) also after a success, so that a later failure reports its own cause.
+    const win::UINT error = win::DdeGetLastError(instance);
+    if (carriedOut || !command.mustSucceed) {
+        LogLine("Program Manager " + command.text +
+                (carriedOut ? ": carried out" : ": not carried out"));
+        return true;
+    }
+    if (error == win::DMLERR_NOTPROCESSED)
+        LogProblem("Program Manager refused " + command.text);
+    else if (error == win::DMLERR_EXECACKTIMEOUT)
+        LogProblem("Program Manager did not answer " + command.text + " within " +
+                   std::to_string(command.timeout) + " ms");
+    else
+        LogProblem("Program Manager did not carry out " + command.text + " (" +
+                   DdemlErrorText(error) + ")");
+    return false;
+}
+
+// Holds the conversation with Program Manager and sends it the script's commands. False when
+// one that must succeed did not; the others are sent all the same.
+bool SendGroupsAndIcons(win::DWORD instance, win::HCONV conversation) {
     const int numGroups = ReadScriptInt("Requirements", "NumGroups");
     Session().GroupCount = static_cast<win::SHORT>(numGroups);
-    ComposeProgmanCommands(
-        numGroups, InstalledScriptValues(), [conversation](const ProgmanCommand& command) {
-            ExecuteProgmanCommand(conversation, command.text.c_str(), command.timeout);
-        });
+    bool allCarriedOut = true;
+    ComposeProgmanCommands(numGroups, InstalledScriptValues(), [&](const ProgmanCommand& command) {
+        if (!SendCommand(instance, conversation, command)) allCarriedOut = false;
+    });
+    return allCarriedOut;
 }
 
 } // namespace
@@ -30,37 +64,42 @@ win::HDDEDATA WIN_CALLBACK DdeClientCallback(win::UINT, win::UINT, win::HCONV, w
     return data;
 }
 
-void ExecuteProgmanCommand(win::HCONV conversation, const char* command, win::DWORD timeout) {
+bool ExecuteProgmanCommand(win::HCONV conversation, const char* command, win::DWORD timeout) {
     const std::string_view text = command;
-    const win::HDDEDATA result =
-        win::DdeClientTransaction(command, static_cast<win::DWORD>(text.size() + 1), conversation,
-                                  nullptr, win::CF_TEXT, win::XTYP_EXECUTE, timeout, nullptr);
-    LogLine("Program Manager " + std::string(text) +
-            (result != nullptr ? ": carried out" : ": not carried out"));
+    return win::DdeClientTransaction(command, static_cast<win::DWORD>(text.size() + 1),
+                                     conversation, nullptr, win::CF_TEXT, win::XTYP_EXECUTE,
+                                     timeout, nullptr) != nullptr;
 }
 
 bool CreateProgramGroups(win::HWND owner) {
-    bool done = false;
     win::DWORD instance = 0;
-    if (win::DdeInitialize(&instance, DdeClientCallback, win::APPCMD_CLIENTONLY, 0) !=
-        win::DMLERR_NO_ERROR)
+    const win::UINT started =
+        win::DdeInitialize(&instance, DdeClientCallback, win::APPCMD_CLIENTONLY, 0);
+    if (started != win::DMLERR_NO_ERROR) {
+        LogProblem("Program Manager not reached: DDE could not be started (" +
+                   DdemlErrorText(started) + "), no group created");
         return false;
+    }
+    bool done = false;
     const win::HSZ service = win::DdeCreateStringHandle(instance, kProgmanName, win::CP_WINANSI);
     const win::HSZ topic = service != nullptr
                                ? win::DdeCreateStringHandle(instance, kProgmanName, win::CP_WINANSI)
                                : nullptr;
-    if (service != nullptr && topic != nullptr) {
+    if (service == nullptr || topic == nullptr) {
+        LogProblem(std::string("Program Manager not reached: no DDE string handle for ") +
+                   kProgmanName + " (" + DdemlErrorText(win::DdeGetLastError(instance)) +
+                   "), no group created");
+    } else {
         const win::HCONV conversation = win::DdeConnect(instance, service, topic, nullptr);
         if (conversation == nullptr) {
-            LogLine("Program Manager: no conversation, no group created");
+            LogProblem("Program Manager did not answer: no group created");
             SetupSession& session = Session();
             session.MessageText.assign(kDdeConnectFailedText);
             win::MessageBox(owner, session.MessageText.c_str(), session.Caption.c_str(),
                             win::MB_OK | win::MB_ICONINFORMATION);
         } else {
-            SendGroupsAndIcons(conversation);
+            done = SendGroupsAndIcons(instance, conversation);
             win::DdeDisconnect(conversation);
-            done = true;
         }
     }
     if (topic != nullptr) win::DdeFreeStringHandle(instance, topic);

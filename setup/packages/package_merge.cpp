@@ -12,6 +12,7 @@
 #include "platform/user.h"
 #include "setup/install/dos_names.h"
 #include "setup/packages/package_format.h"
+#include "setup/shell/install_log.h"
 #include "setup/shell/path_macros.h"
 #include "setup/shell/pump_messages.h"
 #include "setup/shell/session.h"
@@ -84,13 +85,18 @@ ReadBytes ReaderOf(win::HFILE file) {
 }
 
 // Writes the merged list beside KIVO.CFG and renames it into place once it is complete. When
-// the work file cannot be created or written, KIVO.CFG stays as it was.
+// the work file cannot be created or written, KIVO.CFG stays as it was. False, with one problem
+// line in the log, when the merged list did not become KIVO.CFG.
 bool WriteMergedList(const std::string& windowsDirectory) {
     const std::string listPath = windowsDirectory + "KIVO.CFG";
     const std::string workPath = windowsDirectory + kMergedListWorkName;
+    const auto notMerged = [&listPath](const std::string& why) {
+        LogProblem("package list " + listPath + " not merged: " + why);
+        return false;
+    };
     PackageLists.header[kHeaderFlagOffset] = 1;
     const win::HFILE file = win::_lcreat(workPath.c_str(), 0);
-    if (file == win::HFILE_ERROR) return false;
+    if (file == win::HFILE_ERROR) return notMerged(workPath + " could not be created");
     const bool written = WritePackageList(
         PackageLists,
         [file](std::span<const win::BYTE> bytes) {
@@ -101,16 +107,22 @@ bool WriteMergedList(const std::string& windowsDirectory) {
     const bool closed = win::_lclose(file) == 0;
     if (!written || !closed) {
         win::DosDelete(DosName(workPath).c_str());
-        return false;
+        return notMerged(workPath +
+                         (written ? " could not be closed" : " could not be written in full"));
     }
     // A KIVO.CFG that cannot be deleted (read-only) stays as it is, and the merged list beside
     // it is removed; once KIVO.CFG is gone, the merged list is the copy to keep.
     const win::WORD deleted = win::DosDelete(DosName(listPath).c_str());
     if (deleted != win::DOS_OK && deleted != win::DOS_FILE_NOT_FOUND) {
         win::DosDelete(DosName(workPath).c_str());
-        return false;
+        return notMerged(listPath + " could not be deleted (DOS error " + std::to_string(deleted) +
+                         ")");
     }
-    return win::DosRename(DosName(workPath).c_str(), DosName(listPath).c_str()) == win::DOS_OK;
+    const win::WORD renamed = win::DosRename(DosName(workPath).c_str(), DosName(listPath).c_str());
+    if (renamed != win::DOS_OK)
+        return notMerged(workPath + " could not be renamed to KIVO.CFG (DOS error " +
+                         std::to_string(renamed) + ")");
+    return true;
 }
 
 } // namespace
@@ -155,12 +167,14 @@ bool MergePackageList(win::HWND dialog) {
     PumpMessages();
     if (win::GlobalCompact(kNameTablesMemory) < kNameTablesMemory || !AllocateEntries()) {
         ShowMessage(dialog, kNotEnoughMemoryText, win::MB_ICONEXCLAMATION);
+        LogProblem("package list " + WithBackslash(WindowsDirectory()) +
+                   "KIVO.CFG not merged: not enough memory for the picture and sound names");
         return false;
     }
     ReadPackageLists(dialog);
-    const bool written = WriteMergedList(WithBackslash(WindowsDirectory()));
+    const bool merged = WriteMergedList(WithBackslash(WindowsDirectory()));
     FreeEntries();
-    return written;
+    return merged;
 }
 
 } // namespace setup

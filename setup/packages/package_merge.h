@@ -23,7 +23,11 @@ inline constexpr const char* kMergedListWorkName = "KIVO.CFN";
 constexpr win::DWORD kNameTablesMemory = 260000;
 
 // Merges and writes the package list in the Windows directory. `dialog` owns the message boxes.
-// Refuses with a warning, touching no file, when memory is short.
+// Refuses with a warning, touching no file, when memory is short. True when the merged list was
+// written whole and put in place as KIVO.CFG. False, with one problem line in the installation
+// log saying why, when memory was short or the merged list could not be created, written in
+// full, closed or renamed into place, or the old KIVO.CFG could not be deleted; KIVO.CFB is
+// never touched. Lists that break the format are read as far as they go and are no failure.
 bool MergePackageList(win::HWND dialog);
 
 // Reads the fresh KIVO.CFG (rebasing its names on DestDir) and then KIVO.CFB into the merge's

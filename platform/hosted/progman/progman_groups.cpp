@@ -1,7 +1,7 @@
 // Program Manager's files: PROGMAN.INI through the profile services, the group files through
 // the file handle services. A group file is read whole, and written whole to a new file that
 // then takes the old one's place in one step (a host rename), so a failed write leaves the old
-// group as it was.
+// group as it was. A group file with the read-only attribute is not rewritten.
 #include "platform/hosted/progman/progman_groups.h"
 
 #include <cstdio>
@@ -156,6 +156,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {
+    // A name that can be no file (wildcards, a character DOS does not allow) is not written,
+    // nor is a file with the DOS read-only attribute, as DOS refuses to open it for writing.
+    std::optional<std::string> hostPath = HostPathOf(path, Charset::Ansi);
+    if (!hostPath) return false;
+    win::WORD attributes = 0;
+    if (win::DosGetAttributes(OemOf(path).c_str(), &attributes) == win::DOS_OK &&
+        (attributes & win::DOS_ATTR_READONLY) != 0)
+        return false;
     // The new text goes to a file beside the old one first, which it replaces only once it is
     // written whole: a full disk leaves the old file as it was.
     std::size_t slash = path.find_last_of("\\:");
@@ -167,9 +175,7 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
     bool written = win::_hwrite(file, text.data(), size) == size;
     written = win::_lclose(file) == 0 && written;
     std::optional<std::string> hostTemporary = HostPathOf(temporary, Charset::Ansi);
-    std::optional<std::string> hostPath = HostPathOf(path, Charset::Ansi);
-    if (written && hostTemporary && hostPath)
-        written = ::rename(hostTemporary->c_str(), hostPath->c_str()) == 0;
+    written = written && hostTemporary && ::rename(hostTemporary->c_str(), hostPath->c_str()) == 0;
     if (!written) win::DosDelete(OemOf(temporary).c_str());
     return written;
 }

@@ -51,7 +51,8 @@ std::string InWindowsDirectory(std::string_view name);
 std::string FormatGroupFile(const ProgmanGroup& group);
 bool ParseGroupFile(std::string_view text, ProgmanGroup& group);
 
-// Reads and writes whole files through the platform's file handles.
+// Reads and writes whole files through the platform's file handles. A write fails (false, the
+// old file as it was) when the disk is full, the file is read-only, or the name can be no file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, std::string_view text);
 // Deletes the file; false when it could not be deleted.
@@ -61,9 +62,10 @@ bool DeleteWholeFile(const std::string& path);
 std::vector<std::string> ListedGroupFiles();
 // Every listed group whose file reads as a group, in slot order.
 std::vector<ProgmanGroup> LoadGroups();
-// Writes the group's file (its whole text).
+// Writes the group's file (its whole text); false when it could not be written.
 bool SaveGroupFile(const ProgmanGroup& group);
-// Lists a group file in PROGMAN.INI under Group<slot>.
+// Lists a group file in PROGMAN.INI under Group<slot>; false when PROGMAN.INI could not be
+// written.
 bool ListGroupFile(int slot, const std::string& file);
 
 } // namespace hosted

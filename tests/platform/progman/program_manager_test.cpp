@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ddeml.h"
+#include "platform/dos.h"
 #include "platform/hosted/dosfs/faults.h"
 #include "platform/hosted/progman/program_manager.h"
 #include "platform/kernel.h"
@@ -322,28 +324,58 @@ TEST_F(ProgramManagerTest, UnknownCommandsAreRefusedAndRecorded) {
     EXPECT_TRUE(pc.Exists("C:\\WINDOWS\\A.GRP"));
 }
 
-TEST_F(ProgramManagerTest, FailedWriteLeavesTheGroupAsItWas) {
-    ProgmanConversation progman;
-    ASSERT_TRUE(progman.Execute("[CreateGroup(Tools)][AddItem(A.EXE,A)]"));
-    std::string before = pc.ReadFile("C:\\WINDOWS\\TOOLS.GRP");
-    hosted::InjectShortWrite(1, 10, "~PROGMAN.TMP");
-    EXPECT_FALSE(progman.Execute("[AddItem(B.EXE,B)]"));
-    hosted::ClearInjectedFaults();
-    EXPECT_EQ(pc.ReadFile("C:\\WINDOWS\\TOOLS.GRP"), before);
-    EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\~PROGMAN.TMP"));
-    EXPECT_TRUE(progman.Execute("[AddItem(C.EXE,C)]"));
-    EXPECT_EQ(Items("C:\\WINDOWS\\TOOLS.GRP"), (std::vector<std::string>{"A=A.EXE", "C=C.EXE"}));
-}
+// A command whose group file or PROGMAN.INI cannot be saved (a full disk, a read-only group
+// file, a name no host file can have) is refused and changes nothing on disk; the commands
+// after it are carried out as usual.
+TEST_F(ProgramManagerTest, CommandThatCannotSaveItsFilesIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        const char* command;
+    };
+    const std::vector<Case> cases = {
+        {"new group, group file cut short", [] { hosted::InjectShortWrite(1, 10, "~PROGMAN.TMP"); },
+         "[CreateGroup(Games,GAMES.GRP)]"},
+        {"new group, PROGMAN.INI not written",
+         [] { hosted::InjectShortWrite(1, 0, "PROGMAN.INI"); }, "[CreateGroup(Games,GAMES.GRP)]"},
+        {"new group whose file name has wildcards", [] {}, "[CreateGroup(Games,GAM*.GRP)]"},
+        {"item replaced, group file not written",
+         [] { hosted::InjectShortWrite(1, 0, "~PROGMAN.TMP"); }, "[ReplaceItem(A)]"},
+        {"item added, group file cut short",
+         [] { hosted::InjectShortWrite(1, 10, "~PROGMAN.TMP"); }, "[AddItem(B.EXE,B)]"},
+        {"group shown, group file not written",
+         [] { hosted::InjectShortWrite(1, 0, "~PROGMAN.TMP"); }, "[ShowGroup(Tools,1)]"},
+        {"item added to a read-only group file",
+         [] { DosSetAttributes("C:\\WINDOWS\\TOOLS.GRP", DOS_ATTR_READONLY); },
+         "[AddItem(B.EXE,B)]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hosted::ResetProgramManager();
+        DosSetAttributes("C:\\WINDOWS\\TOOLS.GRP", DOS_ATTR_NORMAL);
+        DosDelete("C:\\WINDOWS\\TOOLS.GRP");
+        DosDelete("C:\\WINDOWS\\PROGMAN.INI");
+        ProgmanConversation progman;
+        ASSERT_TRUE(progman.Execute("[CreateGroup(Tools)][AddItem(A.EXE,A)]"));
+        const std::string group = pc.ReadFile("C:\\WINDOWS\\TOOLS.GRP");
+        const std::string listed = pc.ReadFile("C:\\WINDOWS\\PROGMAN.INI");
+        hosted::ClearProgramManagerCommands();
 
-// A group that cannot be listed in PROGMAN.INI is not made: its new group file goes again.
-TEST_F(ProgramManagerTest, GroupThatCannotBeListedLeavesNoFile) {
-    ProgmanConversation progman;
-    hosted::InjectShortWrite(1, 0, "PROGMAN.INI");
-    EXPECT_FALSE(progman.Execute("[CreateGroup(Tools,TOOLS.GRP)]"));
-    hosted::ClearInjectedFaults();
-    EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\TOOLS.GRP"));
-    EXPECT_EQ(Listed(1), "");
-    EXPECT_FALSE(progman.Execute("[AddItem(A.EXE,A)]"));
+        c.fault();
+        EXPECT_FALSE(progman.Execute(c.command));
+        hosted::ClearInjectedFaults();
+
+        EXPECT_EQ(RecordedTexts(),
+                  (std::vector<std::string>{std::string(c.command) + " (refused)"}));
+        EXPECT_EQ(pc.ReadFile("C:\\WINDOWS\\TOOLS.GRP"), group);
+        EXPECT_EQ(pc.ReadFile("C:\\WINDOWS\\PROGMAN.INI"), listed);
+        EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\GAMES.GRP"));
+        EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\~PROGMAN.TMP"));
+        // Tools is still the active group, and its item A is there to be replaced.
+        DosSetAttributes("C:\\WINDOWS\\TOOLS.GRP", DOS_ATTR_NORMAL);
+        EXPECT_TRUE(progman.Execute("[ReplaceItem(A)][AddItem(C.EXE,A)]"));
+        EXPECT_EQ(Items("C:\\WINDOWS\\TOOLS.GRP"), (std::vector<std::string>{"A=C.EXE"}));
+    }
 }
 
 TEST_F(ProgramManagerTest, SwitchedOffItTakesNoConversationAndChangesNothing) {

@@ -1,17 +1,22 @@
 // The sample installation on a system that works against it: Program Manager absent or
-// refusing every command, a read-only WIN.INI, the Windows directory gone. Each case says what
-// the user is told and what the installation still does; none may crash, hang or claim a
-// listed file it did not install.
+// refusing every command, a read-only WIN.INI, a disk that fills while the package list is
+// written, the Windows directory gone. Each case says what the user is told, what the log reports
+// as a problem and what the installation still does; none may crash, hang or claim a listed
+// file it did not install.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/hosted/progman/program_manager.h"
 #include "setup/install/install_driver.h"
 #include "setup/integration/program_groups.h"
+#include "setup/packages/package_merge.h"
 #include "tests/setup/install/sample_installation.h"
+#include "tests/support/install_log_lines.h"
 
 namespace {
 
@@ -29,11 +34,27 @@ void ExpectAllFilesInstalled(const FaultRun& run) {
     EXPECT_EQ(run.outcome.packageBackup, Sample::PreviousList());
 }
 
+// Runs the sample with the fault armed, and gives the problems its log reported (as told on
+// standard error: the machine's folder, where the log was kept, is gone after the run).
+std::vector<std::string> ProblemsOfRun(FaultRun& run,
+                                       const std::function<void(test_support::VirtualPc&)>& arm) {
+    run = RunSample([&arm](test_support::VirtualPc& pc) {
+        arm(pc);
+        test_support::StartInstallLog(pc.Root() + "/install.log");
+    });
+    return test_support::FinishInstallLog().problems;
+}
+
+const char* kAddItem = "[AddItem(C:\\KIVO\\KIVO.EXE,Kivoshow,C:\\KIVO\\KIVO.EXE,0)]";
+
 TEST(HostileSystem, ProgramManagerNotRunning) {
-    const FaultRun run =
-        RunSample([](test_support::VirtualPc&) { hosted::SetProgramManagerRunning(false); });
+    FaultRun run;
+    const std::vector<std::string> problems = ProblemsOfRun(
+        run, [](test_support::VirtualPc&) { hosted::SetProgramManagerRunning(false); });
     hosted::ResetProgramManager();
     ExpectAllFilesInstalled(run);
+    EXPECT_EQ(problems,
+              std::vector<std::string>{"Program Manager did not answer: no group created"});
     EXPECT_EQ(Count(run.boxes, setup::kDdeConnectFailedText), 1);
     EXPECT_FALSE(run.outcome.groupFileExists);
     EXPECT_TRUE(run.outcome.iniEntryWritten) << "the INI entries follow all the same";
@@ -44,11 +65,18 @@ TEST(HostileSystem, ProgramManagerNotRunning) {
 }
 
 TEST(HostileSystem, ProgramManagerRefusingEveryCommand) {
-    const FaultRun run =
-        RunSample([](test_support::VirtualPc&) { hosted::SetProgramManagerRefusesCommands(true); });
+    FaultRun run;
+    const std::vector<std::string> problems = ProblemsOfRun(
+        run, [](test_support::VirtualPc&) { hosted::SetProgramManagerRefusesCommands(true); });
     hosted::ResetProgramManager();
     ExpectAllFilesInstalled(run);
-    // Refused commands are not reported; every command of the group was still sent.
+    // Every refusal but the ReplaceItem's is a problem in the log, and no message to the user;
+    // every command of the group was still sent.
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{"Program Manager refused [CreateGroup(Kivoshow,KIVO.GRP)]",
+                                        std::string("Program Manager refused ") + kAddItem,
+                                        "Program Manager refused [ShowGroup(Kivoshow,1)]",
+                                        "Program Manager refused [ShowGroup(Kivoshow,1)]"}));
     EXPECT_EQ(Count(run.boxes, setup::kDdeConnectFailedText), 0);
     EXPECT_FALSE(run.outcome.groupFileExists);
     EXPECT_TRUE(run.outcome.progmanCommandsCarriedOut.empty());
@@ -59,17 +87,40 @@ TEST(HostileSystem, ProgramManagerRefusingEveryCommand) {
 TEST(HostileSystem, ReadOnlyWinIni) {
     const std::string winIni = "[windows]\r\nScreenSaveActive=0\r\n";
     std::string hostWinIni;
-    const FaultRun run = RunSample([&](test_support::VirtualPc& pc) {
+    FaultRun run;
+    const std::vector<std::string> problems = ProblemsOfRun(run, [&](test_support::VirtualPc& pc) {
         pc.WriteFile("C:\\WINDOWS\\WIN.INI", winIni);
         hostWinIni = pc.HostPath("C:\\WINDOWS\\WIN.INI");
         ::chmod(hostWinIni.c_str(), 0444);
     });
     ExpectAllFilesInstalled(run);
-    // A refused write is not reported: WIN.INI stays as it was, the other INI file is written.
+    // The refused write is a problem in the log, not a message: WIN.INI stays as it was, and
+    // the other INI file is written.
+    EXPECT_EQ(problems,
+              std::vector<std::string>{"INI entry [Kivoshow] Installed=C:\\KIVO\\ not written "
+                                       "to WIN.INI"});
     EXPECT_EQ(run.after.at("/WINDOWS/WIN.INI"), winIni);
     EXPECT_FALSE(run.outcome.winIniEntryWritten);
     EXPECT_TRUE(run.outcome.iniEntryWritten);
     EXPECT_FALSE(run.outcome.workFilesLeft);
+    EXPECT_EQ(Count(run.boxes, setup::kInstalledSuccessfullyText), 1);
+}
+
+// A disk that fills while the merged package list is written: the merge reports it, and the
+// group and the INI entries are still made.
+TEST(HostileSystem, DiskFullWhileThePackageListIsWritten) {
+    FaultRun run;
+    const std::vector<std::string> problems = ProblemsOfRun(run, [](test_support::VirtualPc&) {
+        hosted::InjectShortWrite(1, 0, setup::kMergedListWorkName);
+    });
+    EXPECT_EQ(problems, std::vector<std::string>{"package list C:\\WINDOWS\\KIVO.CFG not merged: "
+                                                 "C:\\WINDOWS\\KIVO.CFN could not be written "
+                                                 "in full"});
+    EXPECT_EQ(run.outcome.packageBackup, Sample::PreviousList());
+    EXPECT_FALSE(run.outcome.workFilesLeft);
+    EXPECT_TRUE(run.outcome.groupFileExists);
+    EXPECT_TRUE(run.outcome.iniEntryWritten);
+    EXPECT_TRUE(run.outcome.winIniEntryWritten);
     EXPECT_EQ(Count(run.boxes, setup::kInstalledSuccessfullyText), 1);
 }
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
+#include "platform/hosted/dosfs/faults.h"
 #include "platform/hosted/user/system_parameters.h"
 #include "platform/kernel.h"
 #include "setup/integration/ini_entries.h"
 #include "tests/setup/integration/integration_fixture.h"
+#include "tests/support/install_log_lines.h"
 
 namespace {
 
@@ -117,6 +121,7 @@ class IniEntries : public integration_fixture::InstalledScript {
         InstalledScript::SetUp();
         hosted::ResetScreenSaverSettings();
     }
+    std::string LogPath() const { return pc.Root() + "/install.log"; }
 };
 
 TEST_F(IniEntries, Cases) {
@@ -126,7 +131,10 @@ TEST_F(IniEntries, Cases) {
         std::error_code ignored;
         std::filesystem::remove(pc.HostPath(kWinIni), ignored);
         Script(ScriptOf(c.entries));
-        setup::WriteIniEntries(nullptr);
+        test_support::StartInstallLog(LogPath());
+        EXPECT_TRUE(setup::WriteIniEntries(nullptr));
+        const test_support::LoggedLines log = test_support::FinishInstallLog();
+        EXPECT_TRUE(log.problems.empty()) << log.problems.front();
         for (const Expect& e : c.expected) {
             char buffer[256] = {};
             win::GetPrivateProfileString(e.section.c_str(), e.key.c_str(), "<missing>", buffer,
@@ -153,9 +161,72 @@ TEST_F(IniEntries, WrittenInOrderAndWinIniFlushedToDisk) {
     EXPECT_NE(pc.ReadFile(kWinIni).find("Wallpaper=KIVO.BMP"), std::string::npos);
 }
 
+// An entry that Windows did not write makes the step fail with one problem line naming it; the
+// entries after it are written all the same.
+TEST_F(IniEntries, EntriesNotWrittenAreToldAndTheRestStillWritten) {
+    struct FailureCase {
+        const char* what;
+        std::vector<Entry> entries; // the last one is always written
+        std::function<void(test_support::VirtualPc&)> arrange;
+        std::vector<std::string> problems;
+    };
+    const Entry last = {"%PROG%LAST.INI", "S", "Last", "1"};
+    const auto readOnly = [](const char* file, const std::string& text) {
+        return [file, text](test_support::VirtualPc& pc) {
+            pc.WriteFile(file, text);
+            win::DosSetAttributes(file, win::DOS_ATTR_READONLY);
+        };
+    };
+    const std::vector<FailureCase> cases = {
+        {"a read-only private file",
+         {{"%PROG%KIVO.INI", "Show", "Folder", "%PROG%"}, last},
+         readOnly("C:\\KIVO\\KIVO.INI", "[Show]\r\nFolder=A:\\\r\n"),
+         {"INI entry [Show] Folder=C:\\KIVO\\ not written to C:\\KIVO\\KIVO.INI"}},
+        {"a private file on a full disk",
+         {{"%PROG%KIVO.INI", "Show", "Folder", "%PROG%"}, last},
+         [](test_support::VirtualPc&) { hosted::InjectShortWrite(1, 3, "KIVO.INI"); },
+         {"INI entry [Show] Folder=C:\\KIVO\\ not written to C:\\KIVO\\KIVO.INI"}},
+        {"a private file in a directory that does not exist",
+         {{"%PROG%NONE\\KIVO.INI", "Show", "Folder", "1"}, last},
+         [](test_support::VirtualPc&) {},
+         {"INI entry [Show] Folder=1 not written to C:\\KIVO\\NONE\\KIVO.INI"}},
+        {"a read-only WIN.INI: its entry and both screen-saver settings",
+         {{"WIN.INI", "windows", "ScreenSaveActive", "1"},
+          {"WIN.INI", "windows", "ScreenSaveTimeOut", "300"},
+          {"WIN.INI", "Desktop", "Wallpaper", "%PROG%KIVO.BMP"},
+          last},
+         readOnly(kWinIni, "[windows]\r\nScreenSaveActive=0\r\n"),
+         {"screen saver active 1 not set", "screen saver time-out 300 not set",
+          "INI entry [Desktop] Wallpaper=C:\\KIVO\\KIVO.BMP not written to WIN.INI"}},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {kWinIni, "C:\\KIVO\\KIVO.INI", "C:\\KIVO\\LAST.INI"}) {
+            win::DosSetAttributes(file, win::DOS_ATTR_NORMAL);
+            win::DosDelete(file);
+        }
+        Script(ScriptOf(c.entries));
+        c.arrange(pc);
+        test_support::StartInstallLog(LogPath());
+        const bool written = setup::WriteIniEntries(nullptr);
+        const test_support::LoggedLines log = test_support::FinishInstallLog();
+        hosted::ClearInjectedFaults();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(log.problems, c.problems);
+        EXPECT_EQ(log.all.size(), c.entries.size()) << "one line for each entry";
+        EXPECT_EQ(log.all.back(), "INI C:\\KIVO\\LAST.INI [S] Last=1: written");
+        char value[8] = {};
+        win::GetPrivateProfileString("S", "Last", "", value, sizeof value, "C:\\KIVO\\LAST.INI");
+        EXPECT_STREQ(value, "1");
+        EXPECT_TRUE(hosted::MessageBoxesShown().empty());
+    }
+    win::DosSetAttributes(kWinIni, win::DOS_ATTR_NORMAL);
+    win::DosSetAttributes("C:\\KIVO\\KIVO.INI", win::DOS_ATTR_NORMAL);
+}
+
 TEST_F(IniEntries, NoCountWritesNothing) {
     Script("[Requirements]\n[INI1]\nINIFile=%PROG%C.INI\nAppName=S\nKeyName=K\nEntry=1\n");
-    setup::WriteIniEntries(nullptr);
+    EXPECT_TRUE(setup::WriteIniEntries(nullptr));
     EXPECT_FALSE(pc.Exists("C:\\KIVO\\C.INI"));
     EXPECT_FALSE(pc.Exists(kWinIni));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "setup/packages/package_merge.h"
 #include "setup/shell/session.h"
 #include "tests/setup/packages/package_bytes.h"
+#include "tests/support/install_log_lines.h"
 #include "tests/support/virtual_pc.h"
 
 namespace {
@@ -47,6 +49,7 @@ class PackageMerge : public test_support::VirtualPcTest {
         hosted::UseScriptedFrontEnd();
         hosted::SetMessageBoxHandler([](const hosted::MessageBoxEvent&) { return win::IDOK; });
     }
+    std::string LogPath() const { return pc.Root() + "/install.log"; }
     static std::string WindowsFile(const char* name) { return std::string("C:\\WINDOWS\\") + name; }
     void Put(const char* name, const Bytes& bytes) {
         pc.WriteFile(WindowsFile(name), std::string(bytes.begin(), bytes.end()));
@@ -196,8 +199,13 @@ TEST_F(PackageMerge, MergedFileBytes) {
         if (c.fresh) Put("KIVO.CFG", *c.fresh);
         if (c.previous) Put("KIVO.CFB", *c.previous);
 
-        setup::MergePackageList(nullptr);
+        test_support::StartInstallLog(LogPath());
+        const bool merged = setup::MergePackageList(nullptr);
+        const test_support::LoggedLines log = test_support::FinishInstallLog();
 
+        // A list that breaks the format is read as far as it goes: no failure.
+        EXPECT_TRUE(merged);
+        EXPECT_TRUE(log.problems.empty()) << log.problems.front();
         EXPECT_EQ(Get("KIVO.CFG"), c.expected);
         EXPECT_EQ(Texts(), c.messages);
         for (const hosted::MessageBoxEvent& box : hosted::MessageBoxesShown())
@@ -210,46 +218,69 @@ TEST_F(PackageMerge, MergedFileBytes) {
     }
 }
 
-// When the merged file cannot be written whole, KIVO.CFG stays the fresh list.
-TEST_F(PackageMerge, FailedWriteKeepsTheFreshList) {
+// A merged list that cannot be written whole and put in place makes the merge fail with one
+// problem line saying why. Until the old KIVO.CFG is deleted it stays the fresh list, and no work
+// file is left beside it; KIVO.CFB is never touched.
+TEST_F(PackageMerge, FailuresAreToldAndKeepTheFreshList) {
     const Bytes fresh = File(Header(kFreshMark, 0, 2), Numbered("F", 2, 3, "A:"));
     const Bytes previous = File(Header({}, 1, 1), Numbered("U", 1, 1, ""));
-    for (bool blockedName : {true, false}) {
-        SCOPED_TRACE(blockedName ? "work file cannot be created" : "disk full while writing");
+    const std::string notMerged = "package list C:\\WINDOWS\\KIVO.CFG not merged: ";
+    struct FailureCase {
+        const char* what;
+        std::function<void(test_support::VirtualPc&)> arrange;
+        std::string problem;
+        bool freshListStays; // else KIVO.CFG is gone
+    };
+    const std::vector<FailureCase> cases = {
+        {"work file cannot be created",
+         [](test_support::VirtualPc& pc) { pc.MakeFolder("C:\\WINDOWS\\KIVO.CFN"); },
+         notMerged + "C:\\WINDOWS\\KIVO.CFN could not be created", true},
+        {"disk full while writing",
+         [](test_support::VirtualPc&) {
+             hosted::InjectShortWrite(3, 10, setup::kMergedListWorkName);
+         },
+         notMerged + "C:\\WINDOWS\\KIVO.CFN could not be written in full", true},
+        {"read-only KIVO.CFG",
+         [](test_support::VirtualPc&) {
+             win::DosSetAttributes("C:\\WINDOWS\\KIVO.CFG", win::DOS_ATTR_READONLY);
+         },
+         notMerged + "C:\\WINDOWS\\KIVO.CFG could not be deleted (DOS error 5)", true},
+        {"work file gone before it is renamed",
+         [](test_support::VirtualPc& pc) {
+             // At the first pump while the merged list is written, the file goes.
+             hosted::SetIdleHandler([&pc] {
+                 if (pc.Exists("C:\\WINDOWS\\KIVO.CFN"))
+                     std::filesystem::remove(pc.HostPath("C:\\WINDOWS\\KIVO.CFN"));
+             });
+         },
+         notMerged + "C:\\WINDOWS\\KIVO.CFN could not be renamed to KIVO.CFG (DOS error 2)", false},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshFrontEnd();
         Put("KIVO.CFG", fresh);
         Put("KIVO.CFB", previous);
-        if (blockedName) {
-            pc.MakeFolder(WindowsFile(setup::kMergedListWorkName));
-        } else {
-            hosted::InjectShortWrite(3, 10, setup::kMergedListWorkName);
-        }
+        c.arrange(pc);
 
-        setup::MergePackageList(nullptr);
-
-        EXPECT_EQ(Get("KIVO.CFG"), fresh);
-        EXPECT_EQ(Get("KIVO.CFB"), previous);
-        if (blockedName)
-            std::filesystem::remove(pc.HostPath(WindowsFile(setup::kMergedListWorkName)));
-        EXPECT_FALSE(pc.Exists(WindowsFile(setup::kMergedListWorkName)));
+        test_support::StartInstallLog(LogPath());
+        const bool merged = setup::MergePackageList(nullptr);
+        const test_support::LoggedLines log = test_support::FinishInstallLog();
         hosted::ClearInjectedFaults();
+        hosted::SetIdleHandler(nullptr);
+
+        EXPECT_FALSE(merged);
+        EXPECT_EQ(log.all, std::vector<std::string>{c.problem});
+        EXPECT_EQ(log.problems, log.all);
+        EXPECT_EQ(Texts(), std::vector<std::string>{kAdded});
+        EXPECT_EQ(pc.Exists(WindowsFile("KIVO.CFG")), c.freshListStays);
+        if (c.freshListStays) {
+            EXPECT_EQ(Get("KIVO.CFG"), fresh);
+        }
+        EXPECT_EQ(Get("KIVO.CFB"), previous);
+        win::DosSetAttributes("C:\\WINDOWS\\KIVO.CFG", win::DOS_ATTR_NORMAL);
+        std::error_code ignored;
+        std::filesystem::remove(pc.HostPath(WindowsFile(setup::kMergedListWorkName)), ignored);
     }
-}
-
-// A read-only KIVO.CFG cannot be replaced: it stays the fresh list, and the merged list written
-// beside it is not left behind.
-TEST_F(PackageMerge, ReadOnlyListStaysAndLeavesNoWorkFile) {
-    const Bytes fresh = File(Header(kFreshMark, 0, 1), Numbered("F", 1, 2, "A:"));
-    const Bytes previous = File(Header({}, 1, 1), Numbered("U", 1, 1, ""));
-    Put("KIVO.CFG", fresh);
-    Put("KIVO.CFB", previous);
-    ASSERT_EQ(win::DosSetAttributes("C:\\WINDOWS\\KIVO.CFG", win::DOS_ATTR_READONLY), win::DOS_OK);
-
-    setup::MergePackageList(nullptr);
-
-    EXPECT_EQ(Get("KIVO.CFG"), fresh);
-    EXPECT_EQ(Get("KIVO.CFB"), previous);
-    EXPECT_FALSE(pc.Exists(WindowsFile(setup::kMergedListWorkName)));
-    win::DosSetAttributes("C:\\WINDOWS\\KIVO.CFG", win::DOS_ATTR_NORMAL);
 }
 
 TEST_F(PackageMerge, ShortOfMemoryTouchesNoFile) {
@@ -259,7 +290,12 @@ TEST_F(PackageMerge, ShortOfMemoryTouchesNoFile) {
     Put("KIVO.CFB", previous);
 
     hosted::LimitLargestFreeBlock(setup::kNameTablesMemory - 1);
-    setup::MergePackageList(nullptr);
+    test_support::StartInstallLog(LogPath());
+    EXPECT_FALSE(setup::MergePackageList(nullptr));
+    const test_support::LoggedLines log = test_support::FinishInstallLog();
+    EXPECT_EQ(log.problems, std::vector<std::string>{"package list C:\\WINDOWS\\KIVO.CFG not "
+                                                     "merged: not enough memory for the picture "
+                                                     "and sound names"});
     ASSERT_EQ(hosted::MessageBoxesShown().size(), 1u);
     EXPECT_EQ(hosted::MessageBoxesShown()[0].text,
               "Not enough memory for picture and sound name arrays.");
@@ -268,7 +304,7 @@ TEST_F(PackageMerge, ShortOfMemoryTouchesNoFile) {
     EXPECT_EQ(Get("KIVO.CFB"), previous);
 
     hosted::LimitLargestFreeBlock(setup::kNameTablesMemory);
-    setup::MergePackageList(nullptr);
+    EXPECT_TRUE(setup::MergePackageList(nullptr));
     EXPECT_EQ(Get("KIVO.CFG"),
               File(Header(kFreshMark, 1, 2),
                    Join(Numbered("F", 1, 1, "C:\\KIVO\\"), Numbered("U", 1, 1, ""))));
