@@ -5,7 +5,8 @@
 //
 // The run is described by the environment: KIVO_DEST (the destination typed into the dialog,
 // ending in a backslash), KIVO_DISKS (the folder holding the diskettes DISK1 and DISK2 that were
-// installed) and KIVO_PRODUCT (the sample product's sources).
+// installed), KIVO_PRODUCT (the sample product's sources) and KIVO_SETUP_EXIT (the exit code
+// SETUP.EXE ended with).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,6 +79,7 @@ class InstallationCheck : public ::testing::Test {
     const std::string dest = Setting("KIVO_DEST");
     const std::string disks = Setting("KIVO_DISKS");
     const std::string product = Setting("KIVO_PRODUCT");
+    const std::string setupExit = Setting("KIVO_SETUP_EXIT");
     const std::string windows = WindowsFolder();
     const std::string system = SystemFolder();
 };
@@ -222,7 +224,11 @@ TEST_F(InstallationCheck, ProgramManagerMadeTheGroupsAndItemsAsStartMenuLinks) {
     }
     // The item whose command line holds an argument (the notepad with the read-me file): Wine's
     // Program Manager looks the whole command line up as one file name and refuses the item,
-    // where Windows' Program Manager makes it. The installer carries on either way.
+    // where Windows' Program Manager makes it. The installer carries on either way, and its exit
+    // code tells whether every item was made: 0 with the item, 6 (a step after the copy failed)
+    // without it.
+    const bool readMeMade = Exists(folder + "Kivoshow\\Read Me.lnk");
+    EXPECT_EQ(setupExit, readMeMade ? "0" : "6");
     ::CoUninitialize();
 }
 

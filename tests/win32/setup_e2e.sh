@@ -137,10 +137,15 @@ while kill -0 "$setup_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
   sleep 0.5
 done
 kill -0 "$setup_pid" 2>/dev/null && fail "SETUP.EXE did not end"
-wait "$setup_pid" || fail "SETUP.EXE ended with exit code $? ($(cat "$work/setup.log"))"
+status=0
+wait "$setup_pid" || status=$?
+# 6: installed, but a step after the copy failed (the checker tells which Program Manager item
+# was refused, and that it is the only one).
+[ "$status" -eq 0 ] || [ "$status" -eq 6 ] ||
+  fail "SETUP.EXE ended with exit code $status ($(cat "$work/setup.log"))"
 [ "$messages" -ge 1 ] || fail "no success message was shown"
 [ "$helped" -eq 1 ] || fail "the help viewer was not opened"
 
-KIVO_DEST="$destination\\" KIVO_DISKS="$work" KIVO_PRODUCT="$source/examples/product" \
+KIVO_DEST="$destination\\" KIVO_DISKS="$work" KIVO_PRODUCT="$source/examples/product" KIVO_SETUP_EXIT="$status" \
   run "$checker" || fail "the installation checks failed"
 echo "setup_e2e: the sample product was installed and checked"

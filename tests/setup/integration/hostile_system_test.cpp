@@ -26,12 +26,14 @@ using sample_installation::FileState;
 using sample_installation::RunSample;
 using sample_installation::Sample;
 
+// Every file installed and the lists merged, but the run ends saying a step after the copy
+// failed.
 void ExpectAllFilesInstalled(const FaultRun& run) {
     for (std::size_t i = 0; i < run.outcome.files.size(); ++i)
         EXPECT_EQ(run.outcome.files[i], FileState::Complete) << "listed file " << i + 1;
     EXPECT_FALSE(run.outcome.scriptCopyLeft);
-    EXPECT_EQ(run.outcome.packageList, Sample::MergedList());
-    EXPECT_EQ(run.outcome.packageBackup, Sample::PreviousList());
+    sample_installation::ExpectListsAfterOneInstallation(run.outcome);
+    EXPECT_EQ(run.ending, setup::RunEnding::AfterStepsFailed);
 }
 
 // Runs the sample with the fault armed, and gives the problems its log reported (as told on
@@ -116,7 +118,10 @@ TEST(HostileSystem, DiskFullWhileThePackageListIsWritten) {
     EXPECT_EQ(problems, std::vector<std::string>{"package list C:\\WINDOWS\\KIVO.CFG not merged: "
                                                  "C:\\WINDOWS\\KIVO.CFN could not be written "
                                                  "in full"});
-    EXPECT_EQ(run.outcome.packageBackup, Sample::PreviousList());
+    // The fresh list cannot be merged, so the lists go back to what the installation found:
+    // the user's list stays in use, and the next complete run merges it.
+    sample_installation::ExpectListsAsFound(run.outcome);
+    EXPECT_EQ(run.ending, setup::RunEnding::AfterStepsFailed);
     EXPECT_FALSE(run.outcome.workFilesLeft);
     EXPECT_TRUE(run.outcome.groupFileExists);
     EXPECT_TRUE(run.outcome.iniEntryWritten);
