@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,38 @@ TEST(UnattendedRun, AMissingDisketteOrAFailedWriteEndsTheRunWithAnError) {
               std::string::npos)
         << pc.Output();
     EXPECT_EQ(ReadFile(pc.OnC("RO/README.TXT")), "kept");
+}
+
+// Every file below a folder with its bytes, by path.
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(dir)";
+    return files;
+}
+
+// A destination that is no DOS path, or lies on a drive the PC lacks, is refused before the
+// machine starts: no backup of the package list is rotated, no folder made, no log line written.
+TEST(UnattendedRun, ADestinationThatCannotBeTypedIntoTheDialogChangesNothing) {
+    e2e::SampleMachine pc;
+    ASSERT_EQ(pc.Run(Unattended(pc, 2, "C:\\KIVO")), kCompleted) << pc.Output();
+    const std::map<std::string, std::string> installed = FilesBelow(pc.Drive());
+    const std::string log = ReadFile(pc.Root() + "/install.log");
+    const std::pair<std::string, const char*> cases[] = {
+        {pc.Root() + "/kivo", ": not a DOS path (no drive letter and colon at its start); give a "
+                              "drive letter and backslashes, such as C:\\KIVO (a host folder "
+                              "becomes a drive with --drive C=DIR)"},
+        {"C:\\MY KIVO", ": not a DOS path (it holds a blank, which DOS refuses in a name)"},
+        {"D:\\KIVO", ": the virtual PC has no drive D: (its drives are A:, C:)"},
+    };
+    for (const auto& [destination, message] : cases) {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(pc.Run(Unattended(pc, 2, destination)), 2);
+        EXPECT_NE(pc.Output().find("--dest " + destination + message), std::string::npos)
+            << pc.Output();
+        EXPECT_EQ(FilesBelow(pc.Drive()), installed);
+        EXPECT_EQ(ReadFile(pc.Root() + "/install.log"), log);
+    }
 }
 
 struct WrongOptions {

@@ -17,7 +17,8 @@
 //     --front-end NAME      the front end: console, scripted or answers:FILE
 //     --writable-a          drive A takes writes (it is write-protected by default)
 //     --log FILE            keep the installation log in FILE
-//     --unattended          run without a user (with --dest DIR and --replace=yes|no)
+//     --unattended          run without a user (with --dest DIR, a DOS path on a drive of the
+//                           machine such as C:\KIVO, and --replace=yes|no)
 //     --help                print the options and exit
 //
 // Options apply from left to right over the defaults, so an option after --machine overrides
