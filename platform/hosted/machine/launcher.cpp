@@ -639,6 +639,7 @@ int RunHostedProgram(int argc, char** argv, const HostedProgram& program) {
         unattended.replaceExisting = run.replaceExisting;
         unattended.destinationField = program.destinationField;
         unattended.startButton = program.startButton;
+        unattended.fileField = program.fileField;
         UseUnattendedFrontEnd(unattended);
     }
     return program.main();

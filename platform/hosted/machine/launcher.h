@@ -44,6 +44,9 @@ struct HostedProgram {
     // button that starts. 0: the program has no unattended mode.
     int destinationField = 0;
     int startButton = 0;
+    // The field of that dialog that shows the file being installed, which the unattended run
+    // names when it ends at a prompt. 0: none.
+    int fileField = 0;
 };
 
 // The options of a run that are not the machine's own.
