@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     program.fileOnDriveA = "SETUP.INI";
     program.destinationField = setup::kDestinationField;
     program.startButton = setup::kStartButton;
+    program.fileField = setup::kCurrentFileField;
     return hosted::RunHostedProgram(argc, argv, program);
 }

@@ -19,6 +19,7 @@ TEST(Launcher, HelpListsTheFrontEndsAndTheEnvironment) {
     e2e::SampleMachine pc;
     ASSERT_EQ(pc.Run({"--help"}), 0);
     for (const char* text : {"console", "scripted", "answers:FILE", "--unattended", "--dest DIR",
+                             "such as C:\\KIVO",
                              "--replace=yes|no", "--log FILE", "--writable-a", "HOSTED_ANSWERS",
                              "HOSTED_TRANSCRIPT", "HOSTED_SCREENSHOT", "HOSTED_UI_FONT"})
         EXPECT_NE(pc.Output().find(text), std::string::npos) << text << "\n" << pc.Output();
@@ -36,6 +37,11 @@ TEST(Launcher, WarnsWhenDriveAHoldsNoSetupScript) {
     const std::string data = pc.Root() + "/data";
     EXPECT_EQ(pc.Run({}, elsewhere, "XDG_DATA_HOME=" + test_support::ShellQuote(data)), 1);
     EXPECT_FALSE(Exists(data + "/kivo-vpc/C")) << pc.Output();
+    // A destination that is refused creates it neither.
+    EXPECT_EQ(pc.Run({"--unattended", "--dest", pc.Root() + "/kivo"}, pc.Disk(1),
+                     "XDG_DATA_HOME=" + test_support::ShellQuote(data)),
+              2);
+    EXPECT_FALSE(Exists(data + "/kivo-vpc")) << pc.Output();
     EXPECT_EQ(pc.Run({"--unattended", "--dest", "C:\\KIVO"}, pc.Disk(1),
                      "XDG_DATA_HOME=" + test_support::ShellQuote(data)),
               5);
@@ -47,16 +53,18 @@ TEST(Launcher, WarnsWhenDriveAHoldsNoSetupScript) {
     EXPECT_EQ(pc.Output().find("holds no SETUP.INI"), std::string::npos) << pc.Output();
 }
 
-// A relative destination names a directory on the current drive A:, which is write-protected:
-// the directory cannot be created, nothing lands on the diskette. --writable-a allows it.
+// A relative destination names a directory in the current directory of drive A:, which is
+// write-protected: the directory cannot be created, nothing lands on the diskette.
+// --writable-a allows it.
 TEST(Launcher, TheDisketteIsWriteProtectedUnlessAskedOtherwise) {
     e2e::SampleMachine pc;
     const std::vector<std::string> options = {"--diskette",   pc.Disk(1), "--diskette",
                                               pc.Disk(2),     "--drive",  "C=" + pc.Drive(),
-                                              "--unattended", "--dest",   "KIVO"};
+                                              "--unattended", "--dest",   "A:KIVO"};
     EXPECT_EQ(pc.Run(options), 5) << pc.Output();
-    EXPECT_NE(pc.Output().find(" Error #19 occured while attempting to create the directory KIVO"),
-              std::string::npos)
+    EXPECT_NE(
+        pc.Output().find(" Error #19 occured while attempting to create the directory A:KIVO"),
+        std::string::npos)
         << pc.Output();
     EXPECT_FALSE(Exists(pc.Disk(1) + "/KIVO"));
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,10 @@ TEST(UnattendedRun, InstallsWithTheDiskettesGivenAndLogsWhatItWrote) {
 TEST(UnattendedRun, AMissingDisketteOrAFailedWriteEndsTheRunWithAnError) {
     e2e::SampleMachine pc;
     ASSERT_EQ(pc.Run(Unattended(pc, 1, "C:\\KIVO")), kStoppedByError) << pc.Output();
-    EXPECT_NE(pc.Output().find("diskette 2 was asked for and there is none"), std::string::npos)
+    EXPECT_NE(pc.Output().find("unattended: diskette 2 was asked for and there is none (1 given), "
+                               "while installing C:\\KIVO\\KIVOSHOW.EXE; A:\\KIVOSHOW.EX_ "
+                               "cannot be read from diskette 1 (no such file)\n"),
+              std::string::npos)
         << pc.Output();
     EXPECT_FALSE(Exists(pc.OnC("KIVO/SETUP.INI")));
     EXPECT_FALSE(Exists(pc.OnC("KIVO/KIVOEDIT.EXE")));
@@ -143,10 +147,55 @@ TEST(UnattendedRun, AMissingDisketteOrAFailedWriteEndsTheRunWithAnError) {
     std::ofstream(pc.OnC("RO/README.TXT")) << "kept";
     ::chmod(pc.OnC("RO/README.TXT").c_str(), 0444);
     ASSERT_EQ(pc.Run(Unattended(pc, 2, "C:\\RO")), kStoppedByError) << pc.Output();
-    EXPECT_NE(pc.Output().find("Unable to write the file to the destination drive."),
+    EXPECT_NE(pc.Output().find("unattended: stopped at the error \"Unable to write the file to "
+                               "the destination drive.  Erase some files on the destination drive "
+                               "and click on OK, or click on Cancel to quit.\", while installing "
+                               "C:\\RO\\README.TXT; diskette 1 (" +
+                               pc.Disk(1) + ") is in drive A\n"),
               std::string::npos)
         << pc.Output();
     EXPECT_EQ(ReadFile(pc.OnC("RO/README.TXT")), "kept");
+
+    // A file missing from the diskette that should hold it: asked for again while it is in.
+    std::filesystem::remove(pc.Disk(2) + "/KIVOEDIT.EX_");
+    ASSERT_EQ(pc.Run(Unattended(pc, 2, "C:\\KIVO")), kStoppedByError) << pc.Output();
+    EXPECT_NE(pc.Output().find("unattended: diskette 2 (" + pc.Disk(2) +
+                               ") is in drive A and A:\\KIVOEDIT.EX_ still cannot be read from "
+                               "it (no such file), while installing C:\\KIVO\\KIVOEDIT.EXE\n"),
+              std::string::npos)
+        << pc.Output();
+}
+
+// Every file below a folder with its bytes, by path.
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(dir)";
+    return files;
+}
+
+// A destination that is no DOS path, or lies on a drive the PC lacks, is refused before the
+// machine starts: no backup of the package list is rotated, no folder made, no log line written.
+TEST(UnattendedRun, ADestinationThatCannotBeTypedIntoTheDialogChangesNothing) {
+    e2e::SampleMachine pc;
+    ASSERT_EQ(pc.Run(Unattended(pc, 2, "C:\\KIVO")), kCompleted) << pc.Output();
+    const std::map<std::string, std::string> installed = FilesBelow(pc.Drive());
+    const std::string log = ReadFile(pc.Root() + "/install.log");
+    const std::pair<std::string, const char*> cases[] = {
+        {pc.Root() + "/kivo", ": not a DOS path (no drive letter and colon at its start); give a "
+                              "drive letter and backslashes, such as C:\\KIVO (a host folder "
+                              "becomes a drive with --drive C=DIR)"},
+        {"C:\\MY KIVO", ": not a DOS path (it holds a blank, which DOS refuses in a name)"},
+        {"D:\\KIVO", ": the virtual PC has no drive D: (its drives are A:, C:)"},
+    };
+    for (const auto& [destination, message] : cases) {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(pc.Run(Unattended(pc, 2, destination)), 2);
+        EXPECT_NE(pc.Output().find("--dest " + destination + message), std::string::npos)
+            << pc.Output();
+        EXPECT_EQ(FilesBelow(pc.Drive()), installed);
+        EXPECT_EQ(ReadFile(pc.Root() + "/install.log"), log);
+    }
 }
 
 struct WrongOptions {

@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/file.h"
+#include "platform/hosted/dosfs/access_failures.h"
 #include "platform/hosted/dosfs/dos_attributes.h"
 #include "platform/hosted/dosfs/dos_errors.h"
 #include "platform/hosted/dosfs/dos_files.h"
@@ -133,8 +134,8 @@ namespace hosted {
 namespace {
 
 // DosOpenResolved, with the file that the lookup opened already when there is one for it.
-win::WORD OpenForDos(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
-                     struct stat* opened, ProbedFile* probed) {
+win::WORD OpenChecked(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
+                      struct stat* opened, ProbedFile* probed) {
     *handle = win::HFILE_ERROR;
     if (resolved.hasWildcards) return win::DOS_FILE_NOT_FOUND;
     if (resolved.error != win::DOS_OK) return resolved.error;
@@ -164,11 +165,27 @@ win::WORD OpenForDos(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* h
     return error;
 }
 
+// OpenChecked, its outcome noted for the drive (access_failures.h). name is the name the
+// service was given (OEM), empty when it was given the resolved name only.
+win::WORD OpenForDos(const ResolvedPath& resolved, std::string_view name, win::BYTE mode,
+                     win::HFILE* handle, struct stat* opened, ProbedFile* probed) {
+    const win::WORD error = OpenChecked(resolved, mode, handle, opened, probed);
+    if (error != win::DOS_OK) {
+        NoteOpen(resolved.drive, ShownName(resolved.drive, name, resolved.levels), error);
+        return error;
+    }
+    OpenFile* file = FindOpenFile(*handle);
+    file->drive = resolved.drive;
+    file->shownName = ShownName(resolved.drive, name, resolved.levels);
+    NoteOpen(resolved.drive, {}, win::DOS_OK);
+    return error;
+}
+
 } // namespace
 
 win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* handle,
                           struct stat* opened) {
-    return OpenForDos(resolved, mode, handle, opened, nullptr);
+    return OpenForDos(resolved, {}, mode, handle, opened, nullptr);
 }
 
 } // namespace hosted
@@ -176,7 +193,9 @@ win::WORD DosOpenResolved(const ResolvedPath& resolved, win::BYTE mode, win::HFI
 namespace win {
 
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
-    if ((mode & 0x03) != DOS_OPEN_READ) return hosted::DosOpenResolved(Resolve(path), mode, handle);
+    const std::string_view name = path == nullptr ? "" : path;
+    if ((mode & 0x03) != DOS_OPEN_READ)
+        return hosted::OpenForDos(Resolve(path), name, mode, handle, nullptr, nullptr);
     // To read, the exact spelling of the name is opened in place of the lookup's status call of
     // it: the open and its status call tell all that the lookup needs of a file that is there.
     // Whatever else the name turns out to be (another spelling, a link, a directory, a file the
@@ -198,7 +217,7 @@ WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
                                    probed.info = info;
                                    return true;
                                });
-    return hosted::OpenForDos(resolved, mode, handle, nullptr, &probed);
+    return hosted::OpenForDos(resolved, name, mode, handle, nullptr, &probed);
 }
 
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/hosted/dosfs/access_failures.h"
 #include "platform/hosted/dosfs/faults.h"
 
 namespace hosted {
@@ -54,7 +55,11 @@ win::HFILE AddOpenFile(int fd, const std::string& hostPath, int access, int shar
     win::HFILE handle = kFirstFileHandle;
     while (table.files.count(handle) != 0)
         ++handle;
-    OpenFile open{fd, hostPath, access, sharing};
+    OpenFile open;
+    open.fd = fd;
+    open.hostPath = hostPath;
+    open.access = access;
+    open.sharing = sharing;
     if (identity != nullptr) {
         open.identified = true;
         open.device = identity->st_dev;
@@ -146,14 +151,17 @@ long ReadOpenFile(win::HFILE handle, void* buffer, long count) {
             return -1;
         }
     }
+    bool injected = false;
     {
         FileTable& table = Table();
         std::lock_guard guard(table.lock);
         if (table.recording) table.calls.push_back(FileCall{false, file->hostPath, count});
-        if (Strikes(table.readFault, file->hostPath)) {
-            errno = EIO;
-            return -1;
-        }
+        injected = Strikes(table.readFault, file->hostPath);
+    }
+    if (injected) {
+        NoteFailedRead(file->drive, file->shownName);
+        errno = EIO;
+        return -1;
     }
     long total = 0;
     auto* bytes = static_cast<char*>(buffer);
@@ -161,7 +169,11 @@ long ReadOpenFile(win::HFILE handle, void* buffer, long count) {
         ssize_t got = ::read(file->fd, bytes + total, static_cast<size_t>(count - total));
         if (got < 0) {
             if (errno == EINTR) continue;
-            return total > 0 ? total : -1;
+            if (total > 0) return total;
+            const int error = errno;
+            NoteFailedRead(file->drive, file->shownName);
+            errno = error;
+            return -1;
         }
         if (got == 0) break;
         total += got;

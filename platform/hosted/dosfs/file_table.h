@@ -15,6 +15,10 @@ struct OpenFile {
     int access = 2;              // 0 read, 1 write, 2 read and write
     int sharing = 0;             // the OF_SHARE_* bits the file was opened with (0: compatibility)
     bool writeProtected = false; // on a write-protected drive: its date cannot be set either
+    // The drive and the name a DOS open gave it (see access_failures.h), for a read that fails;
+    // 0 and empty for a file the platform opened for itself.
+    char drive = 0;
+    std::string shownName;
     // The file's identity when it was registered with one, so that a sharing check need not
     // ask the host for it.
     bool identified = false;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/dos.h"
+#include "platform/hosted/dosfs/dos_path_form.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/dosfs/name_cache.h"
 #include "platform/shared/name_match.h"
@@ -131,10 +132,8 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactE
     std::string_view rest = name;
     char drive = CurrentDrive();
     if (rest.size() >= 2 && rest[1] == ':') {
-        char letter = rest[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-        if (letter < 'A' || letter > 'Z') return result;
-        drive = letter;
+        drive = DriveOfName(rest);
+        if (drive == 0) return result;
         rest.remove_prefix(2);
     }
     result.drive = drive;

@@ -10,6 +10,14 @@
 //   out. Here every write goes to the disk before it returns (written to a new file beside the
 //   old one, flushed and renamed into place, so the old file stays whole until the new one is
 //   complete); the flush call therefore finds nothing left to write and reports success.
+//   The new file is named ".~NAME.<process id>.<n>.new", so that two processes writing the
+//   same profile never write into one file. A process killed between its write and its rename
+//   leaves that file behind; the first write of a profile in a process removes the work files of
+//   that profile whose process no longer runs (or that carry this process's own id, left by an
+//   earlier process of the same number: this process writes one profile at a time, and has not
+//   written this one yet). A live process's work file is left alone: another program may be
+//   writing the profile at this moment. This costs one read of the profile's folder per profile
+//   and process, not one per write.
 // - A file name without a drive or directory names a file in the Windows directory, as on
 //   Windows; any other name is resolved by the DOS file system against the current drive and
 //   directory.
@@ -20,7 +28,9 @@
 //   is there. A minus sign gives the negative number's two's-complement pattern, so a caller
 //   that tests the result as a signed 16-bit number sees -5 for "-5" (the installer depends on
 //   seeing a negative count). Digits beyond the 32-bit range wrap around.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -207,6 +218,55 @@ const ParsedDocument& ReadProfile(const char* fileName) {
     return *read.parsed;
 }
 
+// The process id in the name of a work file of the profile base (".~BASE.<pid>.<n>.new"), or
+// nothing for any other name.
+std::optional<pid_t> WorkFileProcess(std::string_view name, std::string_view base) {
+    const std::string_view prefix = ".~";
+    const std::string_view suffix = ".new";
+    if (name.size() < prefix.size() + base.size() + 1 + suffix.size() ||
+        name.substr(0, prefix.size()) != prefix ||
+        name.substr(prefix.size(), base.size()) != base ||
+        name[prefix.size() + base.size()] != '.' ||
+        name.substr(name.size() - suffix.size()) != suffix)
+        return std::nullopt;
+    // What lies between: "<pid>.<n>", both decimal numbers.
+    std::string_view numbers = name.substr(prefix.size() + base.size() + 1);
+    numbers.remove_suffix(suffix.size());
+    const std::size_t dot = numbers.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == numbers.size()) return std::nullopt;
+    const auto decimal = [](std::string_view digits) {
+        return digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view pid = numbers.substr(0, dot);
+    if (!decimal(pid) || !decimal(numbers.substr(dot + 1)) || pid.size() > 9) return std::nullopt;
+    pid_t process = 0;
+    for (char digit : pid)
+        process = process * 10 + (digit - '0');
+    return process;
+}
+
+// Removes the work files of the profile base in folder that writes of a process which no longer
+// runs left behind (see the head of this file). Called under ProfileLock, before this process
+// writes a work file of this profile.
+void RemoveDeadWorkFiles(const std::string& folder, const std::string& base) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return;
+    const pid_t self = ::getpid();
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::optional<pid_t> process = WorkFileProcess(entry->d_name, base);
+        if (!process) continue;
+        // Signal 0 only asks whether the process exists: ESRCH says it does not. EPERM says it
+        // runs under another user, and it may be writing the profile now.
+        const bool gone =
+            *process == self || *process == 0 || (::kill(*process, 0) != 0 && errno == ESRCH);
+        if (gone) dead.emplace_back(entry->d_name);
+    }
+    ::closedir(directory);
+    for (const std::string& name : dead)
+        ::unlink((folder + "/" + name).c_str());
+}
+
 // Writes contents to a new file beside hostPath and renames it over hostPath. The old file is
 // replaced only once every byte of the new one is written and flushed. The new file keeps the
 // old one's permissions and DOS attributes (hidden, system), with the archive bit set as DOS
@@ -216,6 +276,9 @@ bool ReplaceFile(const std::string& hostPath, const std::string& contents) {
     std::size_t slash = hostPath.rfind('/');
     std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash);
     std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    // The profiles whose leftover work files this process has removed already.
+    static std::set<std::string> swept;
+    if (swept.insert(hostPath).second) RemoveDeadWorkFiles(folder, base);
 
     struct stat existing {};
     bool existed = ::stat(hostPath.c_str(), &existing) == 0;

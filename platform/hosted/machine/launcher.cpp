@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/hosted/dosfs/dos_path_form.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/frontends/unattended.h"
 #include "platform/hosted/kernel/machine_state.h"
@@ -197,6 +199,47 @@ bool AddDiskette(MachineDescription& machine, const std::string& folder, const f
     return true;
 }
 
+// What a --dest that is no DOS path is told, after its cause.
+constexpr const char* kDestinationForm =
+    "give a drive letter and backslashes, such as C:\\KIVO (a host folder becomes a drive "
+    "with --drive C=DIR)";
+
+// A destination is typed into the program's dialog as it is: it must be a DOS path of DOS
+// names on a drive (a host path such as /root/kivo, which the shell makes of ~/kivo, is none).
+bool DestinationForm(const std::string& destination, std::string& cause) {
+    const std::string problem = DosPathFormProblem(destination);
+    if (problem.empty()) return true;
+    cause = "not a DOS path (" + problem + "); " + kDestinationForm;
+    return false;
+}
+
+// The drive letters of a complete description: its drives, and A when it has diskettes.
+std::string DriveLetters(const MachineDescription& machine) {
+    std::string letters;
+    for (const auto& drive : machine.drives)
+        letters.push_back(shared::AsciiUpper(drive.first));
+    if (!machine.diskettes.empty()) letters.push_back('A');
+    std::sort(letters.begin(), letters.end());
+    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+    return letters;
+}
+
+// The destination's drive must be one of the machine's.
+bool DestinationOnADrive(const MachineDescription& machine, const std::string& destination,
+                         std::string& error) {
+    const char drive = DriveOfName(destination);
+    const std::string letters = DriveLetters(machine);
+    if (letters.find(drive) != std::string::npos) return true;
+    std::string names;
+    for (char letter : letters)
+        names += (names.empty() ? "" : ", ") + std::string(1, letter) + ":";
+    const std::string letter(1, drive);
+    error = "--dest " + destination + ": the virtual PC has no drive " + letter + ": (" +
+            (names.empty() ? std::string("it has none") : "its drives are " + names) +
+            "); a host folder becomes drive " + letter + ": with --drive " + letter + "=DIR";
+    return false;
+}
+
 struct Option {
     const char* name;
     const char* setting; // the [machine] setting it stands for; null for the special ones
@@ -376,8 +419,8 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, Ru
             if (!applied) cause = "the log needs a file name";
         } else if (std::string_view(option->name) == "--dest") {
             run.destination = value;
-            applied = !value.empty();
-            if (!applied) cause = "the destination needs a directory";
+            applied = !value.empty() && DestinationForm(value, cause);
+            if (value.empty()) cause = "the destination needs a directory";
         } else if (std::string_view(option->name) == "--replace") {
             run.replaceGiven = true;
             run.replaceExisting = value == "yes";
@@ -394,7 +437,9 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, Ru
             if (std::string_view(option->name) == "--program") programGiven = true;
         }
         if (!applied) {
-            error = std::string(option->name) + ": " + cause;
+            // A value that is there is named, so that what the shell made of it shows.
+            const bool nameValue = std::string_view(option->name) == "--dest" && !value.empty();
+            error = std::string(option->name) + (nameValue ? " " + value : "") + ": " + cause;
             return false;
         }
     }
@@ -411,6 +456,8 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, Ru
         error = "--unattended is a front end of its own: give no --front-end with it";
         return false;
     }
+    // The drives are known only now: a --drive may follow --dest.
+    if (run.unattended && !DestinationOnADrive(machine, run.destination, error)) return false;
     // A program started from diskettes runs from the first one, as SETUP.EXE when it holds the
     // setup script.
     if (!programGiven && machine.diskettes.size() > diskettesBefore &&
@@ -446,7 +493,9 @@ std::string LauncherUsage(const std::string& programName) {
            "  --log FILE           keep the installation log in FILE (appended to)\n"
            "  --unattended         install without a user: needs --dest DIR; each diskette\n"
            "                       asked for is put in; an error ends the run\n"
-           "  --dest DIR           with --unattended: the directory to install into\n"
+           "  --dest DIR           with --unattended: the directory to install into, a DOS\n"
+           "                       path on a drive of the PC, such as C:\\KIVO (a drive letter,\n"
+           "                       backslashes, DOS names: no blank, / \" * ? < > | ...)\n"
            "  --replace=yes|no     with --unattended: replace existing files (default yes)\n"
            "  --help               print this text\n"
            "\n"
@@ -590,6 +639,7 @@ int RunHostedProgram(int argc, char** argv, const HostedProgram& program) {
         unattended.replaceExisting = run.replaceExisting;
         unattended.destinationField = program.destinationField;
         unattended.startButton = program.startButton;
+        unattended.fileField = program.fileField;
         UseUnattendedFrontEnd(unattended);
     }
     return program.main();

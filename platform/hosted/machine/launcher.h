@@ -17,7 +17,8 @@
 //     --front-end NAME      the front end: console, scripted or answers:FILE
 //     --writable-a          drive A takes writes (it is write-protected by default)
 //     --log FILE            keep the installation log in FILE
-//     --unattended          run without a user (with --dest DIR and --replace=yes|no)
+//     --unattended          run without a user (with --dest DIR, a DOS path on a drive of the
+//                           machine such as C:\KIVO, and --replace=yes|no)
 //     --help                print the options and exit
 //
 // Options apply from left to right over the defaults, so an option after --machine overrides
@@ -43,6 +44,9 @@ struct HostedProgram {
     // button that starts. 0: the program has no unattended mode.
     int destinationField = 0;
     int startButton = 0;
+    // The field of that dialog that shows the file being installed, which the unattended run
+    // names when it ends at a prompt. 0: none.
+    int fileField = 0;
 };
 
 // The options of a run that are not the machine's own.

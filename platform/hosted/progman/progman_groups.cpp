@@ -2,6 +2,12 @@
 // the file handle services. A group file is read whole, and written whole to a new file that
 // then takes the old one's place in one step (a host rename), so a failed write leaves the old
 // group as it was. A group file with the read-only attribute is not rewritten.
+//
+// The new file has one fixed name beside the group file, ~PROGMAN.TMP, as one Program Manager
+// writes one group at a time. A process killed between the write and the rename leaves it
+// behind; the next group write in that directory deletes it before it creates its own, so the
+// leftover lasts only until then and costs no search to find (it is never read: no PROGMAN.INI
+// entry names it).
 #include "platform/hosted/progman/progman_groups.h"
 
 #include <cstdio>
@@ -169,6 +175,9 @@ bool WriteWholeFile(const std::string& path, std::string_view text) {
     std::size_t slash = path.find_last_of("\\:");
     std::string temporary =
         (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "~PROGMAN.TMP";
+    // A work file of a write that never got to its rename is taken away first, so that the new
+    // one is created afresh (with no attributes of the old) rather than truncated.
+    win::DosDelete(OemOf(temporary).c_str());
     win::HFILE file = win::_lcreat(temporary.c_str(), 0);
     if (file == win::HFILE_ERROR) return false;
     win::LONG size = static_cast<win::LONG>(text.size());

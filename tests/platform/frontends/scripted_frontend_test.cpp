@@ -3,17 +3,23 @@
 // program from an answers file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/file.h"
 #include "platform/hosted/dosfs/drives.h"
+#include "platform/hosted/dosfs/faults.h"
 #include "platform/hosted/frontends/scripted.h"
+#include "platform/hosted/frontends/transcript.h"
+#include "platform/hosted/frontends/unattended.h"
 #include "platform/hosted/machine/diskettes.h"
 #include "platform/hosted/user/window_system.h"
 #include "platform/user.h"
@@ -194,6 +200,119 @@ TEST_F(ScriptedFrontEndTest, ATranscriptFileThatCannotBeWrittenIsReported) {
     EXPECT_NE(errors.find(transcript + ": the transcript file cannot be written"),
               std::string::npos)
         << errors;
+}
+
+LRESULT WIN_CALLBACK PlainWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// What an unattended run tells when it ends at a prompt: the file being installed (the field of
+// the box's owner that shows it), the diskette, and the file on drive A that the DOS file system
+// last failed to open or read, with the cause, unless a file was opened there since.
+TEST_F(ScriptedFrontEndTest, UnattendedEndingsNameTheDisketteAndTheFile) {
+    pc.WriteFile("A:\\HERE.TXT", "here");
+    pc.WriteFile("A:\\DATA.BIN", "data");
+    const std::string first = pc.DisketteFolder(1);
+    const std::string second = pc.DisketteFolder(2);
+    std::string error;
+    ASSERT_TRUE(hosted::SetDiskettes({first, second}, &error)) << error;
+
+    WNDCLASS windowClass{};
+    windowClass.lpfnWndProc = PlainWindow;
+    windowClass.lpszClassName = "Installer";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND dialog = CreateWindow("Installer", "Setup", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                               nullptr, 0, nullptr);
+    constexpr int kFileField = 1002;
+    ASSERT_NE(CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 20, dialog,
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kFileField)), 0,
+                           nullptr),
+              nullptr);
+    hosted::UnattendedRun run;
+    run.destination = "C:\\X";
+    run.destinationField = 1001;
+    run.startButton = 100;
+    run.fileField = kFileField;
+    hosted::UseUnattendedFrontEnd(run);
+
+    const auto open = [](const char* name) {
+        HFILE file = HFILE_ERROR;
+        if (DosOpen(name, DOS_OPEN_READ, &file) == DOS_OK) _lclose(file);
+    };
+    // A read of the diskette's DATA.BIN that fails.
+    const auto readFails = [] {
+        HFILE file = _lopen("A:\\DATA.BIN", OF_READ);
+        hosted::InjectReadFailure(1, "DATA.BIN");
+        char buffer[8];
+        EXPECT_EQ(_hread(file, buffer, sizeof buffer), -1);
+        _lclose(file);
+    };
+    const std::string inDriveA = "diskette 1 (" + first + ") is in drive A";
+    struct Case {
+        const char* what;
+        std::function<void()> before; // what the file services saw before the prompt
+        const char* field;            // the file being installed, as the dialog shows it
+        const char* prompt;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a diskette that was not given", [&] { open("A:\\MISSING.DA_"); }, "C:\\X\\MISSING.DAT",
+         "Please insert disk 3 and click on OK.",
+         "diskette 3 was asked for and there is none (2 given), while installing "
+         "C:\\X\\MISSING.DAT; "
+         "A:\\MISSING.DA_ cannot be read from diskette 1 (no such file)"},
+        {"a read that fails on the diskette asked for",
+         [&] {
+             open("A:\\HERE.TXT");
+             readFails();
+         },
+         "C:\\X\\DATA.BIN", "Please insert disk 1 and click on OK.",
+         "diskette 1 (" + first +
+             ") is in drive A and A:\\DATA.BIN still cannot be read from it (read error), while "
+             "installing C:\\X\\DATA.BIN"},
+        {"a relative name in a directory the diskette lacks", [&] { open("SUB\\X.DA_"); },
+         "C:\\X\\X.DAT", "Please insert disk 1 and click on OK.",
+         "diskette 1 (" + first +
+             ") is in drive A and A:SUB\\X.DA_ still cannot be read from it (no such directory), "
+             "while installing C:\\X\\X.DAT"},
+        {"an error after the diskette gave its file",
+         [&] {
+             open("A:\\MISSING.DA_");
+             open("A:\\DATA.BIN");
+         },
+         "C:\\X\\DATA.BIN", "Unable to write the file to the destination drive.",
+         "stopped at the error \"Unable to write the file to the destination drive.\", while "
+         "installing C:\\X\\DATA.BIN; " +
+             inDriveA},
+        {"a failure on another drive is not the diskette's",
+         [&] {
+             open("A:\\HERE.TXT");
+             open("C:\\MISSING.DAT");
+         },
+         "", "Disk full.",
+         "stopped at the error \"Disk full.\", before any file was being installed; " + inDriveA},
+        {"a diskette that cannot be put in",
+         [&] {
+             open("A:\\MISSING.DA_");
+             std::filesystem::remove_all(second);
+         },
+         "C:\\X\\MISSING.DAT", "Please insert disk 2 and click on OK.",
+         "diskette 2 cannot be put in: " + second +
+             ": cannot serve as diskette 2, while installing C:\\X\\MISSING.DAT; A:\\MISSING.DA_ "
+             "cannot be read from diskette 1 (no such file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        SetDlgItemText(dialog, kFileField, c.field);
+        hosted::ClearTranscript();
+        MessageBox(dialog, c.prompt, "Setup", MB_OKCANCEL | MB_ICONINFORMATION);
+        EXPECT_TRUE(Contains("unattended: " + c.told))
+            << ::testing::PrintToString(hosted::Transcript());
+        EXPECT_EQ(hosted::CurrentDiskette(), 1);
+    }
+    hosted::ClearInjectedFaults();
+    hosted::UseScriptedFrontEnd();
 }
 
 } // namespace

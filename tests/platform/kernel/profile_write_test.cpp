@@ -11,6 +11,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 
 #include "platform/hosted/dosfs/faults.h"
 #endif
@@ -212,6 +216,102 @@ TEST_F(ProfileFiles, RewrittenFileKeepsItsPermissions) {
         // extended attributes; the read and write permissions are the file's own.
         EXPECT_EQ(info.st_mode & 0666, mode);
     }
+}
+
+// The names in a folder that start with ".~", the work files of profile writes.
+std::set<std::string> WorkFiles(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".~", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A child process that runs until the test ends it.
+class LiveProcess {
+  public:
+    LiveProcess() {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(pipeEnds[1]);
+            char byte = 0;
+            // Runs until the test closes its end of the pipe.
+            while (::read(pipeEnds[0], &byte, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(pipeEnds[0]);
+        writeEnd_ = pipeEnds[1];
+    }
+    ~LiveProcess() {
+        if (writeEnd_ >= 0) ::close(writeEnd_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    LiveProcess(const LiveProcess&) = delete;
+    LiveProcess& operator=(const LiveProcess&) = delete;
+    pid_t Pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int writeEnd_ = -1;
+};
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A write killed between its new file and its rename leaves the new file beside the profile.
+// The next write of that profile removes the ones whose process has ended, whatever their
+// contents, and leaves a running process's alone: it may be writing the profile at this moment.
+TEST_F(ProfileFiles, WorkFilesOfEndedProcessesGoWithTheNextWriteOfTheirProfile) {
+    const std::string windows = pc.HostPath("C:\\WINDOWS");
+    // The name of a work file, as a write of this process gives it.
+    hosted::RecordFileCalls(true);
+    ASSERT_TRUE(win::WritePrivateProfileString("A", "b", "c", Dos("C:\\WINDOWS\\FIRST.INI")));
+    hosted::RecordFileCalls(false);
+    std::string ownName;
+    for (const hosted::FileCall& call : hosted::RecordedFileCalls())
+        if (call.write) ownName = std::filesystem::path(call.hostPath).filename().string();
+    const std::string ownPrefix = ".~FIRST.INI." + std::to_string(::getpid()) + ".";
+    ASSERT_EQ(ownName.rfind(ownPrefix, 0), 0u) << ownName;
+    EXPECT_TRUE(WorkFiles(windows).empty()) << "an ordinary write leaves none";
+    const std::string counterAndEnd = ownName.substr(ownPrefix.size());
+    const auto workFile = [&](const std::string& profile, pid_t process) {
+        return ".~" + profile + "." + std::to_string(process) + "." + counterAndEnd;
+    };
+
+    pc.WriteFile("C:\\WINDOWS\\SYSTEM.INI", kUserFile);
+    LiveProcess running;
+    ASSERT_GT(running.Pid(), 0);
+    const pid_t ended = EndedProcess();
+    const std::string endedFile = workFile("SYSTEM.INI", ended);
+    const std::string ownEarlier = workFile("SYSTEM.INI", ::getpid()); // an earlier process's
+    const std::string runningFile = workFile("SYSTEM.INI", running.Pid());
+    const std::string otherProfile = workFile("OTHER.INI", ended);
+    const std::string noWorkFile = ".~SYSTEM.INI.x1.0.new";
+    for (const std::string& name : {endedFile, ownEarlier, runningFile, otherProfile, noWorkFile})
+        test_support::VirtualPc::WriteHostFile(windows + "/" + name, "[Desktop]\r\nWallpa");
+
+    ASSERT_TRUE(win::WritePrivateProfileString("Desktop", "Wallpaper", "sun.bmp",
+                                               Dos("C:\\WINDOWS\\SYSTEM.INI")));
+    EXPECT_EQ(WorkFiles(windows), (std::set<std::string>{runningFile, otherProfile, noWorkFile}));
+    char value[16] = {};
+    win::GetPrivateProfileString("Desktop", "Wallpaper", "", value, sizeof value,
+                                 Dos("C:\\WINDOWS\\SYSTEM.INI"));
+    EXPECT_STREQ(value, "sun.bmp");
+    win::GetPrivateProfileString("Colors", "Background", "", value, sizeof value,
+                                 Dos("C:\\WINDOWS\\SYSTEM.INI"));
+    EXPECT_STREQ(value, "0 0 0");
+
+    // The other profile's leftover goes with that profile's first write.
+    ASSERT_TRUE(win::WritePrivateProfileString("A", "b", "c", Dos("C:\\WINDOWS\\OTHER.INI")));
+    EXPECT_EQ(WorkFiles(windows), (std::set<std::string>{runningFile, noWorkFile}));
 }
 
 TEST_F(ProfileFiles, UnreadableFileIsNotReplaced) {

@@ -190,6 +190,102 @@ TEST(LauncherOptions, WrongOptionsAreRefusedNamingTheOption) {
     }
 }
 
+// The options of a run, as Parse does for the machine's.
+bool ParseRun(std::vector<std::string> options, hosted::MachineDescription& machine,
+              hosted::RunOptions& run, std::string& error) {
+    options.insert(options.begin(), "setup");
+    std::vector<char*> argv;
+    for (std::string& option : options)
+        argv.push_back(option.data());
+    argv.push_back(nullptr);
+    bool help = false;
+    return hosted::ParseLauncherOptions(static_cast<int>(options.size()), argv.data(), machine, run,
+                                        help, error);
+}
+
+// The destination is typed into the program's dialog as given: it must be a DOS path, a drive
+// letter and a colon and then DOS names between backslashes.
+TEST(LauncherOptions, DestinationIsADosPathOrIsRefusedNamingTheValueAndTheFormExpected) {
+    const char* accepted[] = {
+        "C:\\KIVO",        "c:\\kivo\\",       "C:\\",    "C:",           "C:KIVO",
+        "C:..\\KIVO",      "C:\\APPS\\KIVO.1", "C:\\K~1", "C:\\A-B_C!#$", "C:.\\KIVO.",
+        "C:\\KIV\xC3\x96", // bytes above 0x7F are letters of the DOS character set
+    };
+    for (const char* destination : accepted) {
+        SCOPED_TRACE(destination);
+        hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
+        hosted::RunOptions run;
+        std::string error;
+        EXPECT_TRUE(ParseRun({"--unattended", "--dest", destination}, machine, run, error))
+            << error;
+        EXPECT_EQ(run.destination, destination);
+    }
+
+    const auto holds = [](const std::string& what) {
+        return "it holds " + what + ", which DOS refuses in a name";
+    };
+    const std::pair<const char*, std::string> refused[] = {
+        {"/root/kivo", "no drive letter and colon at its start"},
+        {"~/kivo", "no drive letter and colon at its start"},
+        {"KIVO", "no drive letter and colon at its start"},
+        {"1:\\KIVO", "no drive letter and colon at its start"},
+        {"C:/KIVO", holds("\"/\"")},
+        {"C:\\APPS/KIVO", holds("\"/\"")},
+        {"C:\\KI VO", holds("a blank")},
+        {"C:\\KI*", holds("\"*\"")},
+        {"C:\\KIVO?", holds("\"?\"")},
+        {"C:\\A<B", holds("\"<\"")},
+        {"C:\\A>B", holds("\">\"")},
+        {"C:\\A|B", holds("\"|\"")},
+        {"C:\\A\"B", holds("\"\"\"")},
+        {"C:\\A:B", holds("\":\"")},
+        {"C:\\A+B", holds("\"+\"")},
+        {"C:\\A\tB", holds("the control character 0x09")},
+        {"C:\\\\KIVO", "it holds two backslashes with no name between them"},
+        {"C:\\KIVO\\\\", "it holds two backslashes with no name between them"},
+        {"C:\\A.B.C", "the name \"A.B.C\" has more than one dot"},
+        {"C:\\.KIVO", "the name \".KIVO\" starts with a dot"},
+        {"C:\\...", "\"...\" is no name"},
+    };
+    for (const auto& [destination, cause] : refused) {
+        SCOPED_TRACE(destination);
+        hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
+        hosted::RunOptions run;
+        std::string error;
+        EXPECT_FALSE(ParseRun({"--unattended", "--dest", destination}, machine, run, error));
+        EXPECT_EQ(error, std::string("--dest ") + destination + ": not a DOS path (" + cause +
+                             "); give a drive letter and backslashes, such as C:\\KIVO (a host "
+                             "folder becomes a drive with --drive C=DIR)");
+    }
+}
+
+// Once the description is complete (a --drive may come after --dest), the destination's drive
+// must be one of the machine's.
+TEST(LauncherOptions, DestinationOnADriveTheMachineLacksIsRefused) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--unattended", "--dest", "D:\\KIVO"},
+         "--dest D:\\KIVO: the virtual PC has no drive D: (its drives are A:, C:); a host folder "
+         "becomes drive D: with --drive D=DIR"},
+        {{"--unattended", "--dest", "e:kivo", "--drive", "D=/d"},
+         "--dest e:kivo: the virtual PC has no drive E: (its drives are A:, C:, D:); a host "
+         "folder becomes drive E: with --drive E=DIR"},
+        {{"--unattended", "--dest", "D:\\KIVO", "--drive", "d=/d"}, ""},
+        {{"--unattended", "--dest", "A:KIVO"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[2]);
+        hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
+        hosted::RunOptions run;
+        std::string error;
+        EXPECT_EQ(ParseRun(c.options, machine, run, error), *c.error == '\0');
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(LauncherOptions, DiskettesMakeDriveAADisketteDriveStartingWithTheFirst) {
     ScratchFolder scratch;
     VirtualPc::WriteHostFile(scratch.path + "/DISK1/setup.ini", "[Requirements]\r\n");

@@ -378,6 +378,16 @@ TEST_F(ProgramManagerTest, CommandThatCannotSaveItsFilesIsRefusedAndChangesNothi
     }
 }
 
+// A write killed before its rename leaves ~PROGMAN.TMP behind, with whatever it held: the next
+// group write takes its place and leaves none.
+TEST_F(ProgramManagerTest, LeftOverWorkFileGoesWithTheNextGroupWrite) {
+    pc.WriteFile("C:\\WINDOWS\\~PROGMAN.TMP", "[Group]\r\nName=Half a gro");
+    ProgmanConversation progman;
+    ASSERT_TRUE(progman.Execute("[CreateGroup(Tools,TOOLS.GRP)][AddItem(A.EXE,A)]"));
+    EXPECT_FALSE(pc.Exists("C:\\WINDOWS\\~PROGMAN.TMP"));
+    EXPECT_EQ(Items("C:\\WINDOWS\\TOOLS.GRP"), (std::vector<std::string>{"A=A.EXE"}));
+}
+
 TEST_F(ProgramManagerTest, SwitchedOffItTakesNoConversationAndChangesNothing) {
     hosted::SetProgramManagerRunning(false);
     EXPECT_FALSE(hosted::ProgramManagerRunning());
