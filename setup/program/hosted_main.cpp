@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     program.destinationField = setup::kDestinationField;
     program.startButton = setup::kStartButton;
     program.fileField = setup::kCurrentFileField;
+    program.exitCodesHelp = setup::ExitCodesHelp();
     return hosted::RunHostedProgram(argc, argv, program);
 }

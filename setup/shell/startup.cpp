@@ -1,6 +1,7 @@
 #include "setup/shell/startup.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/gdi.h"
@@ -135,6 +136,24 @@ int ExitCodeFor(RunEnding ending) {
         break;
     }
     return kExitCancelled;
+}
+
+std::string ExitCodesHelp() {
+    const std::pair<int, const char*> codes[] = {
+        {kExitCompleted, "the installation completed"},
+        {kExitEndedEarly, "setup refused to start (a supplementary script, no product)"},
+        {kExitCancelled, "cancelled by the user"},
+        {kExitStoppedByError, "stopped by an error (the destination, or a file given up)"},
+        {kExitAfterStepsFailed, "installed, but a step after the copy failed (see the log)"},
+        {kExitNoMainWindow, "the main window cannot be created"},
+        {kExitNoWindowClass, "the window class cannot be registered"},
+    };
+    std::string text;
+    for (const auto& [code, meaning] : codes) {
+        std::string number = std::to_string(code);
+        text += "  " + number + std::string(5 - number.size(), ' ') + meaning + "\n";
+    }
+    return text;
 }
 
 int SetupMain() {

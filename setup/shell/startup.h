@@ -3,6 +3,8 @@
 // program's main routine.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "setup/shell/session.h"
 
@@ -32,6 +34,9 @@ constexpr int kExitNoMainWindow = 254;  // the main window could not be created
 
 // The exit code that tells how the dialog's run ended.
 int ExitCodeFor(RunEnding ending);
+// The program's exit codes with their meanings, one "  CODE  meaning" line each, for a help
+// text.
+std::string ExitCodesHelp();
 
 win::LRESULT WIN_CALLBACK MainWindowProc(win::HWND window, win::UINT message, win::WPARAM wParam,
                                          win::LPARAM lParam);

@@ -21,7 +21,10 @@ TEST(Launcher, HelpListsTheFrontEndsAndTheEnvironment) {
     for (const char* text : {"console", "scripted", "answers:FILE", "--unattended", "--dest DIR",
                              "such as C:\\KIVO",
                              "--replace=yes|no", "--log FILE", "--writable-a", "HOSTED_ANSWERS",
-                             "HOSTED_TRANSCRIPT", "HOSTED_SCREENSHOT", "HOSTED_UI_FONT"})
+                             "HOSTED_TRANSCRIPT", "HOSTED_SCREENSHOT", "HOSTED_UI_FONT",
+                             // The program's own exit codes follow the virtual PC's.
+                             "Exit codes of setup:", "  4    cancelled by the user",
+                             "  6    installed, but a step after the copy failed"})
         EXPECT_NE(pc.Output().find(text), std::string::npos) << text << "\n" << pc.Output();
 }
 

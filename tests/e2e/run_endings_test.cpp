@@ -20,6 +20,7 @@ using e2e::ReadFile;
 constexpr int kCompleted = 0;
 constexpr int kCancelled = 4;
 constexpr int kStoppedByError = 5;
+constexpr int kAfterStepsFailed = 6;
 
 std::string Source(const std::string& name) {
     return ReadFile(std::string(SAMPLE_SOURCES) + "/" + name);
@@ -164,6 +165,29 @@ TEST(UnattendedRun, AMissingDisketteOrAFailedWriteEndsTheRunWithAnError) {
                                "it (no such file), while installing C:\\KIVO\\KIVOEDIT.EXE\n"),
               std::string::npos)
         << pc.Output();
+}
+
+// A step after the copy that cannot be done (WIN.INI is read-only): every file is installed
+// and the success message shown, but the run ends with its own exit code, and what could not
+// be done is told on standard error and in the log.
+TEST(UnattendedRun, AStepAfterTheCopyThatFailsEndsWithItsOwnExitCode) {
+    e2e::SampleMachine pc;
+    std::filesystem::create_directories(pc.OnC("WINDOWS"));
+    std::ofstream(pc.OnC("WINDOWS/WIN.INI")) << "[windows]\r\n";
+    ::chmod(pc.OnC("WINDOWS/WIN.INI").c_str(), 0444);
+    ASSERT_EQ(pc.Run(Unattended(pc, 2, "C:\\KIVO")), kAfterStepsFailed) << pc.Output();
+    EXPECT_EQ(ReadFile(pc.OnC("KIVO/KIVOSHOW.EXE")), Source("KIVOSHOW.EXE"));
+    EXPECT_NE(pc.Output().find("The application was installed successfully!"), std::string::npos)
+        << pc.Output();
+    const std::string problem =
+        "INI entry [Kivoshow] InstallDir=C:\\KIVO\\ not written to WIN.INI";
+    EXPECT_NE(pc.Output().find("unattended: " + problem + "\n"), std::string::npos)
+        << pc.Output();
+    const std::string log = ReadFile(pc.Root() + "/install.log");
+    EXPECT_TRUE(HasLine(log, problem)) << log;
+    EXPECT_TRUE(HasLine(log, "end: installed, but a step after the copy failed (exit code 6)"))
+        << log;
+    EXPECT_EQ(ReadFile(pc.OnC("WINDOWS/WIN.INI")), "[windows]\r\n");
 }
 
 // Every file below a folder with its bytes, by path.

@@ -615,6 +615,9 @@ int RunHostedProgram(int argc, char** argv, const HostedProgram& program) {
     }
     if (showHelp) {
         std::fputs(LauncherUsage(programName).c_str(), stdout);
+        if (!program.exitCodesHelp.empty())
+            std::printf("\nExit codes of %s:\n%s", programName.c_str(),
+                        program.exitCodesHelp.c_str());
         return 0;
     }
     if (!UseRunDriveWhenNothingToInstall(machine, program, error) ||

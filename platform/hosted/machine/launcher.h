@@ -47,6 +47,8 @@ struct HostedProgram {
     // The field of that dialog that shows the file being installed, which the unattended run
     // names when it ends at a prompt. 0: none.
     int fileField = 0;
+    // The program's own exit codes, for --help: lines of "  CODE  meaning". Empty: none listed.
+    std::string exitCodesHelp;
 };
 
 // The options of a run that are not the machine's own.

@@ -135,7 +135,7 @@ TEST(KilledInstallation, RunAgainCompletesAndKeepsTheUsersPackages) {
     // Moments within the first four fifths of a run, which later runs may take less time for.
     std::uniform_int_distribution<long> moment(0, whole.count() * 4 / 5);
     int killedRuns = 0;
-    constexpr int kRuns = 16;
+    constexpr int kRuns = 64;
     for (int i = 0; i < kRuns; ++i) {
         const std::chrono::microseconds delay(moment(random));
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " microseconds of " +
