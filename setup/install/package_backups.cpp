@@ -83,8 +83,8 @@ struct ListNames {
 };
 
 ListNames NamesIn(const std::string& windowsDir) {
-    return {windowsDir + kPackageListName,         windowsDir + kPackageBackupName,
-            windowsDir + kPackageOlderBackupName,  windowsDir + kPackageDroppedBackupName,
+    return {windowsDir + kPackageListName,           windowsDir + kPackageBackupName,
+            windowsDir + kPackageOlderBackupName,    windowsDir + kPackageDroppedBackupName,
             windowsDir + kPackageRotationRecordName, windowsDir + kMergedListWorkName};
 }
 

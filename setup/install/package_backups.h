@@ -30,11 +30,11 @@ inline constexpr const char* kPackageRotationRecordName = "KIVO.CFR";
 
 // Which of the three lists existed when the rotation began: each one that existed was moved on.
 struct PackageRotation {
-    bool listExisted = false;  // KIVO.CFG was there
-    bool list = false;         // KIVO.CFG, moved to KIVO.CFB
-    bool backup = false;       // KIVO.CFB, moved to KIVO.CF1
-    bool olderBackup = false;  // KIVO.CF1, moved aside to KIVO.CF2
-    bool recorded = false;     // KIVO.CFR was written, so a killed run can be put back
+    bool listExisted = false; // KIVO.CFG was there
+    bool list = false;        // KIVO.CFG, moved to KIVO.CFB
+    bool backup = false;      // KIVO.CFB, moved to KIVO.CF1
+    bool olderBackup = false; // KIVO.CF1, moved aside to KIVO.CF2
+    bool recorded = false;    // KIVO.CFR was written, so a killed run can be put back
 };
 
 // Puts back the lists of an installation that was killed before it completed or put them back

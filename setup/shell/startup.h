@@ -17,20 +17,20 @@ inline constexpr const char* kNotInstalledCaption = "Setup";
 
 // Exit codes of the main routine. The dialog's run ends with one of the first three, carried by
 // the quit message; the others end the program before or instead of the dialog.
-constexpr int kExitCompleted = 0;       // the installation completed (its success message shown)
-constexpr int kExitCancelled = 4;       // cancelled by the user: Cancel or Escape in the dialog,
-                                        // or the dialog ended before an installation began
-constexpr int kExitStoppedByError = 5;  // stopped by an error: the destination could not be
-                                        // created, or a file could not be copied and the user
-                                        // gave up at its prompt (diskette, disk space, error)
+constexpr int kExitCompleted = 0;        // the installation completed (its success message shown)
+constexpr int kExitCancelled = 4;        // cancelled by the user: Cancel or Escape in the dialog,
+                                         // or the dialog ended before an installation began
+constexpr int kExitStoppedByError = 5;   // stopped by an error: the destination could not be
+                                         // created, or a file could not be copied and the user
+                                         // gave up at its prompt (diskette, disk space, error)
 constexpr int kExitAfterStepsFailed = 6; // the files are installed and the success message
                                          // was shown, but the package list, a Program
                                          // Manager group or an INI entry could not be done
                                          // (the log and standard error say which)
-constexpr int kExitEndedEarly = 1;      // a supplementary script without the product, or no
-                                        // program file name: no window opened, nothing installed
-constexpr int kExitNoWindowClass = 255; // the window class could not be registered
-constexpr int kExitNoMainWindow = 254;  // the main window could not be created
+constexpr int kExitEndedEarly = 1;       // a supplementary script without the product, or no
+                                         // program file name: no window opened, nothing installed
+constexpr int kExitNoWindowClass = 255;  // the window class could not be registered
+constexpr int kExitNoMainWindow = 254;   // the main window could not be created
 
 // The exit code that tells how the dialog's run ended.
 int ExitCodeFor(RunEnding ending);

@@ -18,13 +18,13 @@ using e2e::ReadFile;
 TEST(Launcher, HelpListsTheFrontEndsAndTheEnvironment) {
     e2e::SampleMachine pc;
     ASSERT_EQ(pc.Run({"--help"}), 0);
-    for (const char* text : {"console", "scripted", "answers:FILE", "--unattended", "--dest DIR",
-                             "such as C:\\KIVO",
-                             "--replace=yes|no", "--log FILE", "--writable-a", "HOSTED_ANSWERS",
-                             "HOSTED_TRANSCRIPT", "HOSTED_SCREENSHOT", "HOSTED_UI_FONT",
-                             // The program's own exit codes follow the virtual PC's.
-                             "Exit codes of setup:", "  4    cancelled by the user",
-                             "  6    installed, but a step after the copy failed"})
+    for (const char* text :
+         {"console", "scripted", "answers:FILE", "--unattended", "--dest DIR", "such as C:\\KIVO",
+          "--replace=yes|no", "--log FILE", "--writable-a", "HOSTED_ANSWERS", "HOSTED_TRANSCRIPT",
+          "HOSTED_SCREENSHOT", "HOSTED_UI_FONT",
+          // The program's own exit codes follow the virtual PC's.
+          "Exit codes of setup:", "  4    cancelled by the user",
+          "  6    installed, but a step after the copy failed"})
         EXPECT_NE(pc.Output().find(text), std::string::npos) << text << "\n" << pc.Output();
 }
 

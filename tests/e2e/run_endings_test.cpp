@@ -179,10 +179,8 @@ TEST(UnattendedRun, AStepAfterTheCopyThatFailsEndsWithItsOwnExitCode) {
     EXPECT_EQ(ReadFile(pc.OnC("KIVO/KIVOSHOW.EXE")), Source("KIVOSHOW.EXE"));
     EXPECT_NE(pc.Output().find("The application was installed successfully!"), std::string::npos)
         << pc.Output();
-    const std::string problem =
-        "INI entry [Kivoshow] InstallDir=C:\\KIVO\\ not written to WIN.INI";
-    EXPECT_NE(pc.Output().find("unattended: " + problem + "\n"), std::string::npos)
-        << pc.Output();
+    const std::string problem = "INI entry [Kivoshow] InstallDir=C:\\KIVO\\ not written to WIN.INI";
+    EXPECT_NE(pc.Output().find("unattended: " + problem + "\n"), std::string::npos) << pc.Output();
     const std::string log = ReadFile(pc.Root() + "/install.log");
     EXPECT_TRUE(HasLine(log, problem)) << log;
     EXPECT_TRUE(HasLine(log, "end: installed, but a step after the copy failed (exit code 6)"))

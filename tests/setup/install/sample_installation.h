@@ -195,9 +195,8 @@ class Sample {
             const std::string now = pc_.Exists(file.target) ? pc_.ReadFile(file.target) : "";
             if (!pc_.Exists(file.target))
                 outcome.files.push_back(FileState::Absent);
-            else if (now == file.contents ||
-                     (file.target == kPackageListPath &&
-                      (now == MergedList() || now == MergedTwiceList())))
+            else if (now == file.contents || (file.target == kPackageListPath &&
+                                              (now == MergedList() || now == MergedTwiceList())))
                 outcome.files.push_back(FileState::Complete);
             else if (!file.earlier.empty() && now == file.earlier)
                 outcome.files.push_back(FileState::Earlier);
@@ -372,8 +371,7 @@ inline std::vector<std::string> InstallOnce(const Answer& answer, setup::RunEndi
 // just before the run; with `rerun`, setup then runs once more in the same machine, without the
 // fault, as the user would after the faulted run.
 inline FaultRun RunSample(const std::function<void(test_support::VirtualPc&)>& arm,
-                          const Answer& answer = nullptr, bool record = false,
-                          bool rerun = false) {
+                          const Answer& answer = nullptr, bool record = false, bool rerun = false) {
     FaultRun run;
     test_support::VirtualPc pc;
     EXPECT_TRUE(pc.Started());
