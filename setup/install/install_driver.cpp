@@ -13,8 +13,9 @@
 #include "setup/shell/install_log.h"
 #include "setup/shell/path_macros.h"
 #include "setup/shell/pump_messages.h"
-#include "setup/shell/script.h"
+#include "setup/shell/script_values.h"
 #include "setup/shell/session.h"
+#include "setup/shell/setup_script.h"
 
 namespace setup {
 
@@ -22,8 +23,6 @@ namespace {
 
 constexpr const char* kScriptName = "SETUP.INI";
 constexpr const char* kScriptTarget = "%PROG%SETUP.INI";
-constexpr int kFileNameCapacity = 14;
-constexpr int kPathCapacity = 254;
 
 bool EndsInBackslash(std::string_view text) {
     return !text.empty() && text.back() == '\\';
@@ -41,17 +40,14 @@ void DeleteScriptCopy(const std::string& path) {
 // Installs the entries File1 to File<NumFiles> of the script until one reports stop.
 void InstallFileList(win::HWND dialog) {
     SetupSession& session = Session();
-    const int count = ReadScriptInt("Requirements", "NumFiles");
+    const ScriptValues script = InstalledScriptValues();
+    const int count = ReadRequirements(script).numFiles;
     session.CancelRequested = false;
     for (int n = 1; n <= count && !session.CancelRequested; ++n) {
-        const std::string number = std::to_string(n);
-        std::string name;
-        std::string path;
-        if (ReadScriptText("Files", "File" + number, kFileNameCapacity, name) > 0 &&
-            ReadScriptText("Files", "Path" + number, kPathCapacity, path) > 0) {
-            const win::SHORT disk = ReadScriptInt("Files", "Disk" + number);
-            if (disk > 0) session.CancelRequested = InstallFile(name, path, disk, dialog);
-        }
+        ScriptFileEntry entry;
+        if (ReadFileEntry(script, n, entry) == FileEntrySkip::None)
+            session.CancelRequested =
+                InstallFile(entry.name, entry.target, static_cast<win::SHORT>(entry.disk), dialog);
         PumpMessages();
     }
 }

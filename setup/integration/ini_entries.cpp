@@ -3,10 +3,10 @@
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "setup/integration/ini_values.h"
-#include "setup/integration/script_values.h"
+#include "setup/shell/script_values.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/pump_messages.h"
-#include "setup/shell/script.h"
+#include "setup/shell/setup_script.h"
 
 namespace setup {
 
@@ -63,7 +63,7 @@ bool WriteEntry(const IniEntry& entry) {
 
 bool WriteIniEntries(win::HWND) {
     const ScriptValues script = InstalledScriptValues();
-    const int count = ReadScriptInt("Requirements", "NumINI");
+    const int count = ReadRequirements(script).numIni;
     bool allWritten = true;
     for (int number = 1; number <= count; ++number) {
         IniEntry entry;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/types.h"
-#include "setup/integration/script_values.h"
+#include "setup/shell/script_values.h"
 
 namespace setup {
 

@@ -6,9 +6,9 @@
 
 #include "platform/user.h"
 #include "setup/integration/progman_commands.h"
-#include "setup/integration/script_values.h"
+#include "setup/shell/script_values.h"
 #include "setup/shell/install_log.h"
-#include "setup/shell/script.h"
+#include "setup/shell/setup_script.h"
 #include "setup/shell/session.h"
 
 namespace setup {
@@ -48,10 +48,11 @@ bool SendCommand(win::DWORD instance, win::HCONV conversation, const ProgmanComm
 // Holds the conversation with Program Manager and sends it the script's commands. False when
 // one that must succeed did not; the others are sent all the same.
 bool SendGroupsAndIcons(win::DWORD instance, win::HCONV conversation) {
-    const int numGroups = ReadScriptInt("Requirements", "NumGroups");
+    const ScriptValues script = InstalledScriptValues();
+    const int numGroups = ReadRequirements(script).numGroups;
     Session().GroupCount = static_cast<win::SHORT>(numGroups);
     bool allCarriedOut = true;
-    ComposeProgmanCommands(numGroups, InstalledScriptValues(), [&](const ProgmanCommand& command) {
+    ComposeProgmanCommands(numGroups, script, [&](const ProgmanCommand& command) {
         if (!SendCommand(instance, conversation, command)) allCarriedOut = false;
     });
     return allCarriedOut;

@@ -8,22 +8,32 @@
 
 namespace setup {
 
-int ReadScriptText(const std::string& section, const std::string& key, int capacity,
-                   std::string& value) {
+int ReadScriptFileText(const std::string& scriptPath, const std::string& section,
+                       const std::string& key, int capacity, std::string& value) {
     if (capacity < 0) capacity = 0;
     std::vector<char> buffer(static_cast<std::size_t>(capacity) + 1, '\0');
     int count = win::GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(),
-                                             capacity + 1, Session().ScriptPath.c_str());
+                                             capacity + 1, scriptPath.c_str());
     if (count < 0) count = 0;
     if (count > capacity) count = capacity;
     value.assign(buffer.data(), static_cast<std::size_t>(count));
     return count;
 }
 
-win::SHORT ReadScriptInt(const std::string& section, const std::string& key) {
+win::SHORT ReadScriptFileInt(const std::string& scriptPath, const std::string& section,
+                             const std::string& key) {
     win::UINT value =
-        win::GetPrivateProfileInt(section.c_str(), key.c_str(), 0, Session().ScriptPath.c_str());
+        win::GetPrivateProfileInt(section.c_str(), key.c_str(), 0, scriptPath.c_str());
     return static_cast<win::SHORT>(value);
+}
+
+int ReadScriptText(const std::string& section, const std::string& key, int capacity,
+                   std::string& value) {
+    return ReadScriptFileText(Session().ScriptPath.str(), section, key, capacity, value);
+}
+
+win::SHORT ReadScriptInt(const std::string& section, const std::string& key) {
+    return ReadScriptFileInt(Session().ScriptPath.str(), section, key);
 }
 
 namespace {

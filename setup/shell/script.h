@@ -1,5 +1,5 @@
 // Reading the setup script: one value by section and key, from the file that the session's
-// ScriptPath names at the moment of the call.
+// ScriptPath names at the moment of the call, or from a file named in the call.
 #pragma once
 
 #include <string>
@@ -15,6 +15,11 @@ int ReadScriptText(const std::string& section, const std::string& key, int capac
                    std::string& value);
 // The value as a signed 16-bit number; 0 when the key is missing.
 win::SHORT ReadScriptInt(const std::string& section, const std::string& key);
+// The same two from the script file at scriptPath (an ANSI DOS path) rather than the session's.
+int ReadScriptFileText(const std::string& scriptPath, const std::string& section,
+                       const std::string& key, int capacity, std::string& value);
+win::SHORT ReadScriptFileInt(const std::string& scriptPath, const std::string& section,
+                             const std::string& key);
 
 // The number of a script text such as TotalSize: leading blanks skipped, then an optional + or
 // -, then decimal digits, or $ and hexadecimal digits (either case) whose value fits in 32 bits

@@ -7,6 +7,7 @@
 #include "platform/types.h"
 #include "setup/shell/date_text.h"
 #include "setup/shell/fixed_text.h"
+#include "setup/shell/setup_script.h"
 
 namespace setup {
 
@@ -25,8 +26,6 @@ constexpr std::size_t kEntryCapacity = 255;
 // backslash appended to it, which must not be cut (a directory without it would glue the names
 // of the installed files to its last level).
 constexpr std::size_t kDirectoryCapacity = kEntryCapacity + 1;
-constexpr std::size_t kDefaultPathCapacity = 254;
-constexpr std::size_t kCaptionCapacity = 127;
 constexpr std::size_t kComposedPathCapacity = 511;
 constexpr std::size_t kMessageCapacity = 1023;
 

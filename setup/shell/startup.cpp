@@ -9,8 +9,10 @@
 #include "platform/user.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/script.h"
+#include "setup/shell/script_values.h"
 #include "setup/shell/session.h"
 #include "setup/shell/setup_dialog.h"
+#include "setup/shell/setup_script.h"
 
 namespace setup {
 
@@ -48,15 +50,11 @@ bool ProductMarkerPresent() {
     return win::DosFindFirst(marker.c_str(), win::DOS_ATTR_NORMAL, &found) == win::DOS_OK;
 }
 
-void ReadInstallationDefaults() {
+void ReadInstallationDefaults(const ScriptRequirements& requirements) {
     SetupSession& session = Session();
-    std::string value;
-    if (ReadScriptText("Requirements", "DefaultPath", 254, value) == 0) value = "C:\\KIVO";
-    session.DefaultPath.assign(value);
-    if (ReadScriptText("Requirements", "Caption", 127, value) == 0) value = "SETUP";
-    session.Caption.assign(value);
-    ReadScriptText("Requirements", "TotalSize", 11, value);
-    session.TotalSize = ScriptTextToLong(value);
+    session.DefaultPath.assign(requirements.defaultPath);
+    session.Caption.assign(requirements.caption);
+    session.TotalSize = requirements.totalSize;
     session.BytesInstalled = 0;
 }
 
@@ -67,7 +65,8 @@ int RunSetup() {
     if (win::GetModuleFileName(0, programName, sizeof programName) <= 0) return kExitEndedEarly;
     session.ScriptPath.assign(ScriptPathForProgram(programName));
 
-    int groups = ReadScriptInt("Requirements", "NumGroups");
+    const ScriptRequirements requirements = ReadRequirements(InstalledScriptValues());
+    int groups = requirements.numGroups;
     if (groups == 0 && ProductMarkerPresent()) groups = 1;
     if (groups <= 0) {
         win::MessageBox(nullptr, kNotInstalledText, kNotInstalledCaption,
@@ -75,7 +74,7 @@ int RunSetup() {
         return kExitEndedEarly;
     }
 
-    ReadInstallationDefaults();
+    ReadInstallationDefaults(requirements);
 
     win::HWND window =
         win::CreateWindow(kMainWindowClass, session.Caption.c_str(), win::WS_OVERLAPPEDWINDOW,

@@ -17,15 +17,11 @@
 #include "platform/hosted/kernel/charset.h"
 #include "platform/shared/ascii_text.h"
 #include "setup/shell/path_macros.h"
-#include "setup/shell/script.h"
-#include "setup/shell/session.h"
+#include "setup/shell/script_values.h"
+#include "setup/shell/setup_script.h"
 
 namespace mopak2_tool {
 namespace {
-
-// The capacities in which the installer reads a file entry of the script.
-constexpr int kFileNameCapacity = 14;
-constexpr int kPathCapacity = 254;
 
 // The folders below dest that stand for the three directories of the path macros.
 constexpr const char* kProgFolder = "PROG";
@@ -184,8 +180,9 @@ int Extract(const std::string& scriptOrDiskette, const std::string& dest,
     std::vector<std::string> diskettes = options.diskettes;
     if (diskettes.empty()) diskettes.push_back(FolderOf(*script));
 
-    setup::Session().ScriptPath.assign(ansiScript);
-    const int count = setup::ReadScriptInt("Requirements", "NumFiles");
+    // The path macros are not expanded here: each target is resolved below dest.
+    const setup::ScriptValues scriptValues = setup::ScriptFileValues(ansiScript, "", "", "");
+    const int count = setup::ReadRequirements(scriptValues).numFiles;
     if (count <= 0)
         return Report(Failure(EXIT_BAD_SCRIPT, *script + ": lists no file (NumFiles of "
                                                          "[Requirements] is missing or 0)"));
@@ -197,18 +194,14 @@ int Extract(const std::string& scriptOrDiskette, const std::string& dest,
     std::set<std::string> written;
     for (int n = 1; n <= count; ++n) {
         const std::string number = std::to_string(n);
-        std::string name;
-        std::string path;
-        if (setup::ReadScriptText("Files", "File" + number, kFileNameCapacity, name) == 0 ||
-            setup::ReadScriptText("Files", "Path" + number, kPathCapacity, path) == 0) {
+        setup::ScriptFileEntry entry;
+        if (setup::ReadFileEntry(scriptValues, n, entry) != setup::FileEntrySkip::None) {
             ++tally.skipped;
             continue;
         }
-        const int disk = setup::ReadScriptInt("Files", "Disk" + number);
-        if (disk <= 0) {
-            ++tally.skipped;
-            continue;
-        }
+        const std::string& name = entry.name;
+        const std::string& path = entry.target;
+        const int disk = entry.disk;
         const std::string hostName = hosted::ToUtf8(name, hosted::Charset::Ansi);
 
         std::optional<std::string> target = TargetBelow(dest, path);
