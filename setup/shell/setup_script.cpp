@@ -44,6 +44,7 @@ ScriptIcon ReadIcon(const ScriptValues& script, int number) {
     ScriptIcon icon;
     icon.caption = script.text(section, "Caption", kGroupValueCapacity);
     icon.commandLine = script.text(section, "CommandLine", kGroupValueCapacity);
+    icon.startupDir = script.text(section, "StartupDir", kGroupValueCapacity);
     icon.iconFile = script.text(section, "IconFile", kGroupValueCapacity);
     icon.iconNum = script.text(section, "IconNum", kIconNumCapacity);
     return icon;

@@ -63,6 +63,7 @@ ScriptGroup ReadGroup(const ScriptValues& script, int number);
 struct ScriptIcon {
     std::string caption;     // Caption; an item without it or its CommandLine is skipped
     std::string commandLine; // CommandLine, as written (macros anywhere)
+    std::string startupDir;  // StartupDir, as written; no Program Manager command carries it
     std::string iconFile;    // IconFile, as written
     std::string iconNum;     // IconNum, at most 4 characters
 };

@@ -4,6 +4,7 @@
 
 #include "setup/shell/script.h"
 #include "setup/shell/session.h"
+#include "setup/shell/setup_script.h"
 #include "tests/support/virtual_pc.h"
 
 namespace {
@@ -69,6 +70,74 @@ TEST_F(ScriptReadingTest, SectionAndKeyNamesIgnoreCaseAndTheCurrentScriptIsRead)
     EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 3);
     setup::Session().ScriptPath.assign("C:\\KIVO\\SETUP.INI");
     EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 5);
+}
+
+// The script's records, read from the file named (not the session's script), with their
+// defaults, capacities and skip rules.
+TEST_F(ScriptReadingTest, RecordsOfANamedScript) {
+    pc.WriteFile("C:\\SET\\SETUP.INI",
+                 "[Requirements]\r\nCaption=\r\nTotalSize=$FF\r\nNumFiles=6\r\nNumGroups=1\r\n"
+                 "NumINI=2\r\n[Files]\r\n"
+                 "File1=KIVO.EX_\r\nPath1=%PROG%KIVO.EXE\r\nDisk1=2\r\n"
+                 "Path2=%PROG%NONAME.TXT\r\nDisk2=1\r\n"
+                 "File3=NOPATH.TXT\r\nDisk3=1\r\n"
+                 "File4=ZERO.TXT\r\nPath4=%PROG%ZERO.TXT\r\nDisk4=0\r\n"
+                 "File5=NODISK.TXT\r\nPath5=%PROG%NODISK.TXT\r\n"
+                 "File6=FIFTEENCHARS.TX\r\nPath6=C:\\A.TXT\r\nDisk6=1\r\n"
+                 "[Group1]\r\nGroupCaption=Tools\r\nGroupFile=TOOLS.GRP\r\nNumIcons=1\r\n"
+                 "[Icon1]\r\nCaption=Edit\r\nCommandLine=%PROG%EDIT.EXE\r\nIconNum=12345\r\n"
+                 "[INI1]\r\nINIFile=WIN.INI\r\nAppName=windows\r\nKeyName=ScreenSaveActive\r\n"
+                 "Entry=1\r\n[INI2]\r\nINIFile=WIN.INI\r\nAppName=windows\r\nEntry=1\r\n");
+    const setup::ScriptValues script = setup::ScriptFileValues(
+        "C:\\SET\\SETUP.INI", "C:\\KIVO\\", "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM");
+
+    const setup::ScriptRequirements requirements = setup::ReadRequirements(script);
+    EXPECT_EQ(requirements.caption, "SETUP") << "an empty caption reads as missing";
+    EXPECT_EQ(requirements.defaultPath, "C:\\KIVO");
+    EXPECT_EQ(requirements.totalSize, 255);
+    EXPECT_EQ(requirements.numFiles, 6);
+    EXPECT_EQ(requirements.numGroups, 1);
+    EXPECT_EQ(requirements.numIni, 2);
+
+    struct Entry {
+        setup::FileEntrySkip skip;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {setup::FileEntrySkip::None, "KIVO.EX_"},
+        {setup::FileEntrySkip::NoName, ""},
+        {setup::FileEntrySkip::NoTarget, "NOPATH.TXT"},
+        {setup::FileEntrySkip::NoDiskette, "ZERO.TXT"},
+        {setup::FileEntrySkip::NoDiskette, "NODISK.TXT"},
+        // Read in 14 characters, and so installed under a name the diskette does not hold.
+        {setup::FileEntrySkip::None, "FIFTEENCHARS.T"},
+    };
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE("File" + std::to_string(n));
+        setup::ScriptFileEntry entry;
+        EXPECT_EQ(setup::ReadFileEntry(script, n, entry), entries[n - 1].skip);
+        EXPECT_EQ(entry.name, entries[n - 1].name);
+    }
+    setup::ScriptFileEntry first;
+    setup::ReadFileEntry(script, 1, first);
+    EXPECT_EQ(first.target, "%PROG%KIVO.EXE") << "targets are given as written";
+    EXPECT_EQ(first.disk, 2);
+
+    const setup::ScriptGroup group = setup::ReadGroup(script, 1);
+    EXPECT_EQ(group.caption, "Tools");
+    EXPECT_EQ(group.file, "TOOLS.GRP");
+    EXPECT_EQ(group.numIcons, 1);
+    const setup::ScriptIcon icon = setup::ReadIcon(script, 1);
+    EXPECT_EQ(icon.commandLine, "%PROG%EDIT.EXE");
+    EXPECT_EQ(script.expand(icon.commandLine), "C:\\KIVO\\EDIT.EXE");
+    EXPECT_EQ(icon.iconNum, "1234");
+
+    setup::ScriptIniValues values;
+    EXPECT_TRUE(setup::ReadIniValues(script, 1, values));
+    EXPECT_EQ(values.key, "ScreenSaveActive");
+    EXPECT_FALSE(setup::ReadIniValues(script, 2, values)) << "no KeyName: skipped";
+    // The session's script (A:\SETUP.INI, missing here) played no part.
+    EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 0);
 }
 
 } // namespace
