@@ -36,6 +36,17 @@ std::string CharacterName(char c) {
     return std::string("\"") + c + "\"";
 }
 
+// The text, then the name in double quotes, then the rest. Built by appending: GCC 12 warns
+// wrongly about overlapping copies in the chained operator+ form (-Wrestrict).
+std::string WithQuotedName(const char* before, std::string_view name, const char* after) {
+    std::string text(before);
+    text += '"';
+    text += name;
+    text += '"';
+    text += after;
+    return text;
+}
+
 // Why one level between backslashes is no DOS name; empty when it is one.
 std::string NameProblem(std::string_view name) {
     if (name == "." || name == "..") return {};
@@ -43,10 +54,10 @@ std::string NameProblem(std::string_view name) {
         if (!IsDosNameCharacter(c))
             return "it holds " + CharacterName(c) + ", which DOS refuses in a name";
     if (name.find_first_not_of('.') == std::string_view::npos)
-        return "\"" + std::string(name) + "\" is no name";
-    if (name.front() == '.') return "the name \"" + std::string(name) + "\" starts with a dot";
+        return WithQuotedName("", name, " is no name");
+    if (name.front() == '.') return WithQuotedName("the name ", name, " starts with a dot");
     if (name.find('.') != name.rfind('.'))
-        return "the name \"" + std::string(name) + "\" has more than one dot";
+        return WithQuotedName("the name ", name, " has more than one dot");
     return {};
 }
 
