@@ -194,7 +194,13 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
 
     bool stoppedAtPrompt = false;
     while (code > 0 && !session.CancelRequested) {
-        LogLine(FileLogName() + ": failed with code " + std::to_string(code));
+        // The file not on the diskette in the drive is the ordinary change of diskette, not a
+        // failure.
+        LogLine(FileLogName() +
+                (AsksForDiskette(code)
+                     ? ": cannot be read from the diskette in the drive (code " +
+                           std::to_string(code) + "), asking for diskette " + std::to_string(disk)
+                     : ": failed with code " + std::to_string(code)));
         session.MessageText.assign(RetryPromptText(code, disk));
         PumpMessages();
         int answer = win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),

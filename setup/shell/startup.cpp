@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "platform/dos.h"
+#include "platform/dos_name.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/shared/ascii_text.h"
 #include "platform/user.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/script.h"
@@ -38,16 +40,55 @@ bool RegisterMainWindowClass() {
     return win::RegisterClass(&windowClass) != 0;
 }
 
-// True when an ordinary file KIVO.SCR lies in the Windows directory (directories, hidden and
-// system files do not count).
-bool ProductMarkerPresent() {
+// KIVO.SCR in the Windows directory: the product's mark on a PC where it is installed.
+std::string ProductMarkerPath() {
     char directory[256] = {};
     win::GetWindowsDirectory(directory, sizeof directory);
     std::string marker = directory;
     if (!marker.empty() && marker.back() != '\\') marker += '\\';
-    marker += kMarkerFileName;
+    return marker + kMarkerFileName;
+}
+
+// An ordinary file under the name (directories, hidden and system files do not count).
+bool OrdinaryFileExists(const std::string& path) {
     win::DosFindData found{};
-    return win::DosFindFirst(marker.c_str(), win::DOS_ATTR_NORMAL, &found) == win::DOS_OK;
+    return win::DosFindFirst(win::DosName(path).c_str(), win::DOS_ATTR_NORMAL, &found) ==
+           win::DOS_OK;
+}
+
+// True when an ordinary file KIVO.SCR lies in the Windows directory.
+bool ProductMarkerPresent() {
+    return OrdinaryFileExists(ProductMarkerPath());
+}
+
+// Whether the script has a [Requirements] section at all: a file of other bytes (or none) reads
+// as a script without one.
+bool HasRequirementsSection(const std::string& scriptPath) {
+    char sections[4096] = {};
+    const int length = win::GetPrivateProfileString(nullptr, nullptr, "", sections, sizeof sections,
+                                                    scriptPath.c_str());
+    for (int at = 0; at < length;) {
+        const std::string name(sections + at);
+        if (shared::SameAsciiText(name, "Requirements")) return true;
+        at += static_cast<int>(name.size()) + 1;
+    }
+    return false;
+}
+
+// Why setup ends before its window at the given group count, for the log (the user is only
+// told that the product is not installed).
+std::string WhyNothingIsInstalled(const std::string& scriptPath, int numGroups) {
+    if (!OrdinaryFileExists(scriptPath))
+        return "the setup script " + scriptPath + " is not there: nothing to install";
+    if (!HasRequirementsSection(scriptPath))
+        return scriptPath + " has no [Requirements] section: it cannot be read as a setup script";
+    if (numGroups < 0)
+        return scriptPath + " gives NumGroups " + std::to_string(numGroups) +
+               ": no installation has fewer than 0 groups";
+    return scriptPath +
+           " is a supplementary script (NumGroups 0), and the product is not "
+           "installed on this PC: no " +
+           ProductMarkerPath();
 }
 
 void ReadInstallationDefaults(const ScriptRequirements& requirements) {
@@ -69,6 +110,7 @@ int RunSetup() {
     int groups = requirements.numGroups;
     if (groups == 0 && ProductMarkerPresent()) groups = 1;
     if (groups <= 0) {
+        LogProblem(WhyNothingIsInstalled(session.ScriptPath.str(), requirements.numGroups));
         win::MessageBox(nullptr, kNotInstalledText, kNotInstalledCaption,
                         win::MB_OK | win::MB_ICONHAND);
         return kExitEndedEarly;

@@ -99,7 +99,8 @@ TEST(UnattendedRun, InstallsWithTheDiskettesGivenAndLogsWhatItWrote) {
         "file C:\\APPS\\KIVO\\README.TXT from A:\\README.TXT (plain): " + sizeOfReadme +
             " bytes written",
         // Diskette 2 was asked for, put in, and the file then expanded.
-        "file C:\\APPS\\KIVO\\KIVOSHOW.EXE from A:\\KIVOSHOW.EX_ (packed): failed with code 3",
+        "file C:\\APPS\\KIVO\\KIVOSHOW.EXE from A:\\KIVOSHOW.EX_ (packed): cannot be read from the "
+        "diskette in the drive (code 3), asking for diskette 2",
         "file C:\\APPS\\KIVO\\KIVOSHOW.EXE from A:\\KIVOSHOW.EX_ (packed): " + sizeOfExe +
             " bytes written",
         std::string("Program Manager [CreateGroup(Kivoshow,KIVOSHOW.GRP)]: carried out"),

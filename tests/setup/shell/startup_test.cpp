@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/hosted/frontends/scripted.h"
 #include "platform/user.h"
 #include "setup/shell/startup.h"
 #include "tests/setup/shell/shell_fixture.h"
+#include "tests/support/install_log_lines.h"
 #include "tests/support/virtual_pc.h"
 
 namespace {
@@ -24,27 +26,39 @@ struct MarkerCase {
     const char* markerPath; // where KIVO.SCR is made
     Marker marker;
     bool runs;
+    const char* problem; // the log's line when it does not run
 };
 
 constexpr const char* kSupplementary = "[Requirements]\r\nNumGroups=0\r\n";
 
+constexpr const char* kNoMarker = "A:\\SETUP.INI is a supplementary script (NumGroups 0), and the "
+                                  "product is not installed on this PC: no C:\\WINDOWS\\KIVO.SCR";
+
 const MarkerCase kMarkerCases[] = {
-    {"SupplementaryWithoutMarker", kSupplementary, "C:\\WINDOWS", "", Marker::None, false},
+    {"SupplementaryWithoutMarker", kSupplementary, "C:\\WINDOWS", "", Marker::None, false,
+     kNoMarker},
     {"SupplementaryWithMarker", kSupplementary, "C:\\WINDOWS", "C:\\WINDOWS\\KIVO.SCR",
-     Marker::File, true},
+     Marker::File, true, nullptr},
     {"MarkerThatIsADirectory", kSupplementary, "C:\\WINDOWS", "C:\\WINDOWS\\KIVO.SCR",
-     Marker::Directory, false},
+     Marker::Directory, false, kNoMarker},
     {"MarkerThatIsHidden", kSupplementary, "C:\\WINDOWS", "C:\\WINDOWS\\KIVO.SCR",
-     Marker::HiddenFile, false},
-    {"WindowsDirectoryARoot", kSupplementary, "C:\\", "C:\\KIVO.SCR", Marker::File, true},
+     Marker::HiddenFile, false, kNoMarker},
+    {"WindowsDirectoryARoot", kSupplementary, "C:\\", "C:\\KIVO.SCR", Marker::File, true, nullptr},
     {"WindowsDirectoryARootMarkerBelow", kSupplementary, "C:\\", "C:\\WINDOWS\\KIVO.SCR",
-     Marker::File, false},
+     Marker::File, false,
+     "A:\\SETUP.INI is a supplementary script (NumGroups 0), and the product is not installed "
+     "on this PC: no C:\\KIVO.SCR"},
     {"NegativeGroupCount", "[Requirements]\r\nNumGroups=-1\r\n", "C:\\WINDOWS",
-     "C:\\WINDOWS\\KIVO.SCR", Marker::File, false},
-    {"ScriptMissingWithMarker", nullptr, "C:\\WINDOWS", "C:\\WINDOWS\\KIVO.SCR", Marker::File,
-     true},
-    {"ScriptMissingWithoutMarker", nullptr, "C:\\WINDOWS", "", Marker::None, false},
-    {"FullScript", "[Requirements]\r\nNumGroups=2\r\n", "C:\\WINDOWS", "", Marker::None, true},
+     "C:\\WINDOWS\\KIVO.SCR", Marker::File, false,
+     "A:\\SETUP.INI gives NumGroups -1: no installation has fewer than 0 groups"},
+    {"ScriptMissingWithMarker", nullptr, "C:\\WINDOWS", "C:\\WINDOWS\\KIVO.SCR", Marker::File, true,
+     nullptr},
+    {"ScriptMissingWithoutMarker", nullptr, "C:\\WINDOWS", "", Marker::None, false,
+     "the setup script A:\\SETUP.INI is not there: nothing to install"},
+    {"ScriptOfGarbageBytes", "\x8F\x01\xFEZ\x00\x13\r\n\xE0\xE1", "C:\\WINDOWS", "", Marker::None,
+     false, "A:\\SETUP.INI has no [Requirements] section: it cannot be read as a setup script"},
+    {"FullScript", "[Requirements]\r\nNumGroups=2\r\n", "C:\\WINDOWS", "", Marker::None, true,
+     nullptr},
 };
 
 class StartupMarkerTest : public ::testing::TestWithParam<MarkerCase> {};
@@ -72,8 +86,10 @@ TEST_P(StartupMarkerTest, RunsOnlyWhenTheProductIsThereOrTheScriptMakesGroups) {
     }
     hosted::SetMessageBoxHandler([](const hosted::MessageBoxEvent&) { return win::IDOK; });
     hosted::QueueKey(Key::Escape);
+    test_support::StartInstallLog(pc.Root() + "/install.log");
 
     const int exitCode = setup::SetupMain();
+    const test_support::LoggedLines log = test_support::FinishInstallLog();
 
     if (c.runs) {
         EXPECT_EQ(exitCode, setup::kExitCancelled);
@@ -88,6 +104,11 @@ TEST_P(StartupMarkerTest, RunsOnlyWhenTheProductIsThereOrTheScriptMakesGroups) {
         EXPECT_EQ(box.type, win::MB_OK | win::MB_ICONHAND);
         EXPECT_EQ(box.owner, nullptr);
         EXPECT_EQ(hosted::PendingUserActions(), 1) << "no dialog was opened";
+        // The log (and, unattended, standard error) says why.
+        EXPECT_EQ(log.problems, std::vector<std::string>{c.problem});
+    }
+    if (c.runs) {
+        EXPECT_TRUE(log.problems.empty());
     }
     EXPECT_FALSE(pc.Exists("C:\\KIVO"));
 }
