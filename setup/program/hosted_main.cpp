@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     program.startButton = setup::kStartButton;
     program.fileField = setup::kCurrentFileField;
     program.exitCodesHelp = setup::ExitCodesHelp();
+    program.version = KIVO_SETUP_VERSION;
     return hosted::RunHostedProgram(argc, argv, program);
 }

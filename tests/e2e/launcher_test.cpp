@@ -28,6 +28,13 @@ TEST(Launcher, HelpListsTheFrontEndsAndTheEnvironment) {
         EXPECT_NE(pc.Output().find(text), std::string::npos) << text << "\n" << pc.Output();
 }
 
+TEST(Launcher, VersionTellsTheProjectsVersionAndDoesNothingElse) {
+    e2e::SampleMachine pc;
+    ASSERT_EQ(pc.Run({"--version"}), 0);
+    EXPECT_EQ(pc.Output(), std::string("setup ") + PROJECT_VERSION + "\n");
+    EXPECT_FALSE(Exists(pc.OnC("KIVO"))) << "nothing installed";
+}
+
 TEST(Launcher, WarnsWhenDriveAHoldsNoSetupScript) {
     e2e::SampleMachine pc;
     const std::string elsewhere = pc.Root() + "/elsewhere";

@@ -378,6 +378,10 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, Ru
             showHelp = true;
             continue;
         }
+        if (argument == "--version") {
+            run.showVersion = true;
+            continue;
+        }
         if (argument == "--writable-a") {
             machine.driveAWritable = true;
             continue;
@@ -498,6 +502,7 @@ std::string LauncherUsage(const std::string& programName) {
            "                       backslashes, DOS names: no blank, / \" * ? < > | ...)\n"
            "  --replace=yes|no     with --unattended: replace existing files (default yes)\n"
            "  --help               print this text\n"
+           "  --version            print the program's version\n"
            "\n"
            "Options apply from left to right. Without options the working folder is drive A:\n"
            "and drive C: is " +
@@ -612,6 +617,11 @@ int RunHostedProgram(int argc, char** argv, const HostedProgram& program) {
         std::fprintf(stderr, "%s: %s\nTry %s --help\n", programName.c_str(), error.c_str(),
                      programName.c_str());
         return 2;
+    }
+    if (run.showVersion && !showHelp) {
+        std::printf("%s %s\n", programName.c_str(),
+                    program.version.empty() ? "(no version)" : program.version.c_str());
+        return 0;
     }
     if (showHelp) {
         std::fputs(LauncherUsage(programName).c_str(), stdout);

@@ -49,6 +49,8 @@ struct HostedProgram {
     int fileField = 0;
     // The program's own exit codes, for --help: lines of "  CODE  meaning". Empty: none listed.
     std::string exitCodesHelp;
+    // What --version prints after the program's name.
+    std::string version;
 };
 
 // The options of a run that are not the machine's own.
@@ -58,6 +60,7 @@ struct RunOptions {
     std::string destination;     // --dest DIR
     bool replaceExisting = true; // --replace=yes|no
     bool replaceGiven = false;
+    bool showVersion = false; // --version
 };
 
 // The per-user host folder of drive C: when none is given.
