@@ -10,8 +10,8 @@
 #include "platform/file_handle.h"
 #include "platform/heap_block.h"
 #include "platform/shared/ascii_text.h"
-#include "setup/install/dos_names.h"
 #include "setup/install/file_copier.h"
+#include "setup/shell/dos_names.h"
 
 namespace setup {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "platform/dos.h"
 #include "platform/user.h"
-#include "setup/install/dos_names.h"
 #include "setup/install/file_copier.h"
 #include "setup/install/package_backups.h"
 #include "setup/integration/ini_entries.h"
 #include "setup/integration/program_groups.h"
 #include "setup/packages/package_merge.h"
+#include "setup/shell/dos_names.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/path_macros.h"
 #include "setup/shell/pump_messages.h"
@@ -30,9 +30,7 @@ bool EndsInBackslash(std::string_view text) {
 
 // The installed copy of the script, deleted on every path. Logged when it exists.
 void DeleteScriptCopy(const std::string& path) {
-    win::DosFindData found{};
-    if (win::DosFindFirst(DosName(path).c_str(), win::DOS_ATTR_NORMAL, &found) != win::DOS_OK)
-        return;
+    if (!OrdinaryFileExists(path)) return;
     const win::WORD code = win::DosDelete(DosName(path).c_str());
     LogLine("installed script deleted " + path + ": " + DosResultText(code));
 }

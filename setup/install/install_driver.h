@@ -6,10 +6,6 @@
 
 namespace setup {
 
-// The package list and its two backups, in the Windows directory.
-inline constexpr const char* kPackageListName = "KIVO.CFG";
-inline constexpr const char* kPackageBackupName = "KIVO.CFB";
-inline constexpr const char* kPackageOlderBackupName = "KIVO.CF1";
 inline constexpr const char* kInstalledSuccessfullyText =
     "The application was installed successfully!";
 inline constexpr const char* kHelpFileName = "KIVOHELP.HLP";

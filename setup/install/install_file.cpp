@@ -8,8 +8,8 @@
 #include "platform/file_handle.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
-#include "setup/install/dos_names.h"
 #include "setup/install/file_copier.h"
+#include "setup/shell/dos_names.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/path_macros.h"
 #include "setup/shell/pump_messages.h"
@@ -21,6 +21,14 @@ namespace {
 // What the replace prompt shows as the source's date when the source is not on the diskette
 // in the drive (the wrong diskette, for instance).
 constexpr const char* kUnknownDate = "unknown";
+
+// The two files one installation of a file works on: the source on the diskette and the
+// resolved target. The session holds them too (SourcePath, TargetPath), as the program's state;
+// the steps below take them from here.
+struct CopyPaths {
+    std::string source;
+    std::string target;
+};
 
 struct FoundFile {
     bool found = false;
@@ -49,10 +57,9 @@ void ShowPercentage(win::HWND dialog) {
 }
 
 // Gives the target the source's last-write date and time. Failures are not reported.
-void StampTarget() {
-    const SetupSession& session = Session();
-    const std::string sourceName = DosName(session.SourcePath.view());
-    const std::string targetName = DosName(session.TargetPath.view());
+void StampTarget(const CopyPaths& paths) {
+    const std::string sourceName = DosName(paths.source);
+    const std::string targetName = DosName(paths.target);
     win::FileHandle source;
     if (win::DosOpen(sourceName.c_str(), kReadDenyWrite, source.Receive()) != win::DOS_OK) return;
     win::FileHandle target;
@@ -83,10 +90,9 @@ win::LONG PackedSourceProblem(const std::string& sourcePath) {
 // loaded for this attempt alone and freed right after the call; a library that cannot be
 // loaded, or has no LZH entry, leaves the target untouched and gives kCopyNotPossible, and the
 // next attempt tries to load it again.
-win::LONG ExpandPackedFile(const std::string& systemDir) {
+win::LONG ExpandPackedFile(const CopyPaths& paths, const std::string& systemDir) {
     SetupSession& session = Session();
-    if (const win::LONG problem = PackedSourceProblem(session.SourcePath.str()); problem > 0)
-        return problem;
+    if (const win::LONG problem = PackedSourceProblem(paths.source); problem > 0) return problem;
     if (session.LzhLibrary == 0) {
         const std::string libraryPath = systemDir + kLzhLibraryName;
         session.LzhLibrary = win::LoadLibrary(libraryPath.c_str());
@@ -105,35 +111,38 @@ win::LONG ExpandPackedFile(const std::string& systemDir) {
     std::int32_t status = 0;
     std::int32_t sourceSize = 0;
     std::int32_t targetSize = 0;
-    session.LzhEntry(session.SourcePath.c_str(), session.TargetPath.c_str(), kLzhExpandMode,
-                     &status, &sourceSize, &targetSize);
+    session.LzhEntry(paths.source.c_str(), paths.target.c_str(), kLzhExpandMode, &status,
+                     &sourceSize, &targetSize);
     win::FreeLibrary(session.LzhLibrary);
     session.LzhEntry = nullptr;
     session.LzhLibrary = 0;
-    StampTarget();
+    StampTarget(paths);
     return status;
 }
 
 // One copy attempt: expansion for a packed file (its name ends in an underscore), else the
 // plain copy, which stamps the target whatever its result.
-win::LONG CopyAttempt(const std::string& systemDir) {
-    const SetupSession& session = Session();
-    if (session.SourcePath.back() == '_') return ExpandPackedFile(systemDir);
-    win::LONG code = CopyPlainFile(session.SourcePath.view(), session.TargetPath.view());
-    StampTarget();
+bool IsPacked(const CopyPaths& paths) {
+    return !paths.source.empty() && paths.source.back() == '_';
+}
+
+win::LONG CopyAttempt(const CopyPaths& paths, const std::string& systemDir) {
+    if (IsPacked(paths)) return ExpandPackedFile(paths, systemDir);
+    win::LONG code = CopyPlainFile(paths.source, paths.target);
+    StampTarget(paths);
     return code;
 }
 
 // Asks whether an existing target is to be replaced; true for Yes. Targets that do not exist
 // (as ordinary files) and protected names are replaced without asking. *keptSize receives the
 // existing target's size.
-bool AnswerToReplace(win::HWND dialog, win::DWORD* keptSize) {
+bool AnswerToReplace(win::HWND dialog, const CopyPaths& paths, win::DWORD* keptSize) {
     SetupSession& session = Session();
-    if (!FindFile(session.TargetPath.view(), win::DOS_ATTR_NORMAL).found) return true;
-    if (IsProtectedTarget(session.TargetPath.view())) return true;
+    if (!OrdinaryFileExists(paths.target)) return true;
+    if (IsProtectedTarget(paths.target)) return true;
 
-    FoundFile target = FindFile(session.TargetPath.view(), kAnyFile);
-    FoundFile source = FindFile(session.SourcePath.view(), kAnyFile);
+    FoundFile target = FindFile(paths.target, kAnyFile);
+    FoundFile source = FindFile(paths.source, kAnyFile);
     *keptSize = target.data.size;
     const std::string targetStamp =
         DosStampText(target.data.date, target.data.time, session.DateFormats);
@@ -141,17 +150,16 @@ bool AnswerToReplace(win::HWND dialog, win::DWORD* keptSize) {
         source.found ? DosStampText(source.data.date, source.data.time, session.DateFormats)
                      : std::string(kUnknownDate);
     session.MessageText.assign(
-        ReplacePromptText(session.TargetPath.view(), targetStamp, target.data.size, sourceStamp));
+        ReplacePromptText(paths.target, targetStamp, target.data.size, sourceStamp));
     int answer = win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
                                  win::MB_ICONQUESTION | win::MB_YESNO);
     return answer != win::IDNO;
 }
 
 // The log's name of the file being installed: target, source and how it is copied.
-std::string FileLogName() {
-    const SetupSession& session = Session();
-    return "file " + session.TargetPath.str() + " from " + session.SourcePath.str() +
-           (session.SourcePath.back() == '_' ? " (packed)" : " (plain)");
+std::string FileLogName(const CopyPaths& paths) {
+    return "file " + paths.target + " from " + paths.source +
+           (IsPacked(paths) ? " (packed)" : " (plain)");
 }
 
 win::LONG SizeAsLong(win::DWORD size) {
@@ -169,18 +177,19 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
     const std::string systemDir = WithBackslash(SystemDirectory());
     PumpMessages();
 
-    session.SourcePath.assign(session.SourceDir.view());
-    session.SourcePath.append(sourceName);
-    session.TargetPath.assign(
-        ResolveLeadingMacro(targetValue, session.DestDir.view(), windowsDir, systemDir));
+    CopyPaths paths;
+    paths.source = std::string(session.SourceDir.view()) + std::string(sourceName);
+    paths.target = ResolveLeadingMacro(targetValue, session.DestDir.view(), windowsDir, systemDir);
+    session.SourcePath.assign(paths.source);
+    session.TargetPath.assign(paths.target);
 
     PumpMessages();
-    win::SetDlgItemText(dialog, kCurrentFileField, session.TargetPath.c_str());
+    win::SetDlgItemText(dialog, kCurrentFileField, paths.target.c_str());
     PumpMessages();
 
     win::DWORD keptSize = 0;
-    if (!AnswerToReplace(dialog, &keptSize)) {
-        LogLine(FileLogName() + ": not replaced, the existing " + std::to_string(keptSize) +
+    if (!AnswerToReplace(dialog, paths, &keptSize)) {
+        LogLine(FileLogName(paths) + ": not replaced, the existing " + std::to_string(keptSize) +
                 " bytes kept");
         AddInstalledBytes(SizeAsLong(keptSize));
         ShowPercentage(dialog);
@@ -189,14 +198,14 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
     }
 
     PumpMessages();
-    win::LONG code = CopyAttempt(systemDir);
+    win::LONG code = CopyAttempt(paths, systemDir);
     PumpMessages();
 
     bool stoppedAtPrompt = false;
     while (code > 0 && !session.CancelRequested) {
         // The file not on the diskette in the drive is the ordinary change of diskette, not a
         // failure.
-        LogLine(FileLogName() +
+        LogLine(FileLogName(paths) +
                 (AsksForDiskette(code)
                      ? ": cannot be read from the diskette in the drive (code " +
                            std::to_string(code) + "), asking for diskette " + std::to_string(disk)
@@ -206,7 +215,7 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
         int answer = win::MessageBox(dialog, session.MessageText.c_str(), session.Caption.c_str(),
                                      win::MB_ICONINFORMATION | win::MB_OKCANCEL);
         if (answer == win::IDOK) {
-            code = CopyAttempt(systemDir);
+            code = CopyAttempt(paths, systemDir);
             PumpMessages();
         } else {
             // Cancel at the diskette prompt is the user's choice not to go on; Cancel at the
@@ -214,7 +223,7 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
             // answer), means the installation was stopped by the error.
             const bool cancelled = answer == win::IDCANCEL && AsksForDiskette(code);
             session.Ending = cancelled ? RunEnding::Cancelled : RunEnding::Failed;
-            LogLine(FileLogName() + ": not installed, the installation stops (" +
+            LogLine(FileLogName(paths) + ": not installed, the installation stops (" +
                     (cancelled ? "cancelled at the diskette prompt" : "stopped by the error") +
                     ")");
             session.CancelRequested = true;
@@ -223,11 +232,11 @@ bool InstallFile(std::string_view sourceName, std::string_view targetValue, win:
     }
 
     // The size of what was written, for the log and for the progress.
-    const win::LONG size = code <= 0 ? FileSizeOf(session.TargetPath.view()) : -1;
+    const win::LONG size = code <= 0 ? FileSizeOf(paths.target) : -1;
     if (code <= 0)
-        LogLine(FileLogName() + ": " + std::to_string(size < 0 ? 0 : size) + " bytes written");
+        LogLine(FileLogName(paths) + ": " + std::to_string(size < 0 ? 0 : size) + " bytes written");
     else if (!stoppedAtPrompt)
-        LogLine(FileLogName() + ": failed with code " + std::to_string(code) +
+        LogLine(FileLogName(paths) + ": failed with code " + std::to_string(code) +
                 ", the installation was cancelled");
 
     if (!session.CancelRequested) {

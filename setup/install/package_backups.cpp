@@ -5,19 +5,13 @@
 
 #include "platform/dos.h"
 #include "platform/file.h"
-#include "setup/install/dos_names.h"
 #include "setup/install/install_driver.h"
 #include "setup/packages/package_merge.h"
+#include "setup/shell/dos_names.h"
 #include "setup/shell/install_log.h"
 
 namespace setup {
 namespace {
-
-// An ordinary file: directories, hidden and system files do not count.
-bool FileExists(const std::string& path) {
-    win::DosFindData found{};
-    return win::DosFindFirst(DosName(path).c_str(), win::DOS_ATTR_NORMAL, &found) == win::DOS_OK;
-}
 
 bool IsReadOnly(const std::string& path) {
     win::WORD attributes = 0;
@@ -27,13 +21,13 @@ bool IsReadOnly(const std::string& path) {
 
 // Each step is logged with its outcome when it is taken (when the file exists).
 void DeleteIfExists(const std::string& path, const char* what) {
-    if (!FileExists(path)) return;
+    if (!OrdinaryFileExists(path)) return;
     const win::WORD code = win::DosDelete(DosName(path).c_str());
     LogLine(std::string(what) + " deleted " + path + ": " + DosResultText(code));
 }
 
 void RenameIfExists(const std::string& from, const std::string& to) {
-    if (!FileExists(from)) return;
+    if (!OrdinaryFileExists(from)) return;
     const win::WORD code = win::DosRename(DosName(from).c_str(), DosName(to).c_str());
     LogLine("backup renamed " + from + " to " + to + ": " + DosResultText(code));
 }
@@ -94,11 +88,11 @@ ListNames NamesIn(const std::string& windowsDir) {
 // the next step fills it; undoing in the reverse order keeps that true at every point, so this
 // can be interrupted and run again.
 void PutListsBack(const PackageRotation& rotation, const ListNames& names) {
-    const bool olderMoved = rotation.olderBackup && FileExists(names.dropped);
-    const bool backupMoved =
-        rotation.backup && (!rotation.olderBackup || olderMoved) && FileExists(names.olderBackup);
+    const bool olderMoved = rotation.olderBackup && OrdinaryFileExists(names.dropped);
+    const bool backupMoved = rotation.backup && (!rotation.olderBackup || olderMoved) &&
+                             OrdinaryFileExists(names.olderBackup);
     const bool listMoved =
-        rotation.list && (!rotation.backup || backupMoved) && FileExists(names.backup);
+        rotation.list && (!rotation.backup || backupMoved) && OrdinaryFileExists(names.backup);
     // A KIVO.CFG that was not there before the rotation, or whose name the rotation freed, is
     // the installation's own: the fresh list, or the merged one.
     if (listMoved || !rotation.listExisted)
@@ -115,11 +109,11 @@ void PutListsBack(const PackageRotation& rotation, const ListNames& names) {
 // kept aside (an earlier KIVO.CF2 that could not be removed holds the name).
 PackageRotation PlanRotation(const ListNames& names, bool* dropAtOnce) {
     PackageRotation rotation;
-    const bool backupThere = FileExists(names.backup);
-    const bool olderThere = FileExists(names.olderBackup);
-    rotation.listExisted = FileExists(names.list);
+    const bool backupThere = OrdinaryFileExists(names.backup);
+    const bool olderThere = OrdinaryFileExists(names.olderBackup);
+    rotation.listExisted = OrdinaryFileExists(names.list);
     const bool olderGoes = olderThere && !IsReadOnly(names.olderBackup);
-    rotation.olderBackup = olderGoes && !FileExists(names.dropped);
+    rotation.olderBackup = olderGoes && !OrdinaryFileExists(names.dropped);
     *dropAtOnce = olderGoes && !rotation.olderBackup;
     rotation.backup = backupThere && (!olderThere || olderGoes);
     rotation.list = rotation.listExisted && (!backupThere || rotation.backup);

@@ -10,8 +10,8 @@
 #include "platform/file.h"
 #include "platform/heap.h"
 #include "platform/user.h"
-#include "setup/install/dos_names.h"
 #include "setup/packages/package_format.h"
+#include "setup/shell/dos_names.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/path_macros.h"
 #include "setup/shell/pump_messages.h"
@@ -88,7 +88,7 @@ ReadBytes ReaderOf(win::HFILE file) {
 // the work file cannot be created or written, KIVO.CFG stays as it was. False, with one problem
 // line in the log, when the merged list did not become KIVO.CFG.
 bool WriteMergedList(const std::string& windowsDirectory) {
-    const std::string listPath = windowsDirectory + "KIVO.CFG";
+    const std::string listPath = windowsDirectory + kPackageListName;
     const std::string workPath = windowsDirectory + kMergedListWorkName;
     const auto notMerged = [&listPath](const std::string& why) {
         LogProblem("package list " + listPath + " not merged: " + why);
@@ -132,7 +132,8 @@ void ReadPackageLists(win::HWND dialog) {
     const std::string destDir(Session().DestDir.view());
     const std::string_view rebaseDirectory = destDir;
 
-    const win::HFILE fresh = win::_lopen((windowsDirectory + "KIVO.CFG").c_str(), win::OF_READ);
+    const win::HFILE fresh =
+        win::_lopen((windowsDirectory + kPackageListName).c_str(), win::OF_READ);
     if (fresh != win::HFILE_ERROR) {
         win::BYTE header[kPackageHeaderSize];
         const ReadBytes read = ReaderOf(fresh);
@@ -146,7 +147,8 @@ void ReadPackageLists(win::HWND dialog) {
         win::_lclose(fresh);
     }
 
-    const win::HFILE previous = win::_lopen((windowsDirectory + "KIVO.CFB").c_str(), win::OF_READ);
+    const win::HFILE previous =
+        win::_lopen((windowsDirectory + kPackageBackupName).c_str(), win::OF_READ);
     if (previous == win::HFILE_ERROR) return;
     const ReadBytes read = ReaderOf(previous);
     win::BYTE header[kPackageHeaderSize];

@@ -16,6 +16,10 @@ inline constexpr const char* kPackagesDroppedText =
     "Your original KIVO.CFG file, if any, was renamed to KIVO.CFB and its packages were added "
     "to the new KIVO.CFG.  However, when combined there were more than 40 packages, so some of "
     "the original packages are not in the new KIVO.CFG file.";
+// The package list and its two backups, in the Windows directory.
+inline constexpr const char* kPackageListName = "KIVO.CFG";
+inline constexpr const char* kPackageBackupName = "KIVO.CFB";
+inline constexpr const char* kPackageOlderBackupName = "KIVO.CF1";
 // The merged list is written under this name beside KIVO.CFG and then renamed into place, so
 // that KIVO.CFG is replaced only by a complete file.
 inline constexpr const char* kMergedListWorkName = "KIVO.CFN";

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "platform/dos.h"
-#include "platform/dos_name.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/shared/ascii_text.h"
 #include "platform/user.h"
+#include "setup/shell/dos_names.h"
 #include "setup/shell/install_log.h"
 #include "setup/shell/script.h"
 #include "setup/shell/script_values.h"
@@ -47,13 +47,6 @@ std::string ProductMarkerPath() {
     std::string marker = directory;
     if (!marker.empty() && marker.back() != '\\') marker += '\\';
     return marker + kMarkerFileName;
-}
-
-// An ordinary file under the name (directories, hidden and system files do not count).
-bool OrdinaryFileExists(const std::string& path) {
-    win::DosFindData found{};
-    return win::DosFindFirst(win::DosName(path).c_str(), win::DOS_ATTR_NORMAL, &found) ==
-           win::DOS_OK;
 }
 
 // True when an ordinary file KIVO.SCR lies in the Windows directory.

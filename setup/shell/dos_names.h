@@ -5,6 +5,8 @@
 #include "platform/dos_name.h"
 #include "platform/file.h"
 
+#include <string_view>
+
 namespace setup {
 
 // Opening for reading while others may not write, as the copier opens its sources and stamps.
@@ -17,5 +19,9 @@ constexpr win::WORD kAnyFile =
 
 // The Windows (ANSI) text of a path converted to the DOS (OEM) character set.
 using win::DosName;
+
+// True when an ordinary file is found under the (ANSI) path: directories, hidden and system
+// files do not count.
+bool OrdinaryFileExists(std::string_view path);
 
 } // namespace setup
