@@ -7,13 +7,13 @@
 
 namespace mopak2 {
 
-constexpr std::size_t MAX_TEXT_ARGUMENT = 255;
+constexpr std::size_t kMaxTextArgument = 255;
 
 inline std::string ArgumentText(const char* text) {
     std::string argument;
     if (text == nullptr) return argument;
     std::size_t length = 0;
-    while (length < MAX_TEXT_ARGUMENT && text[length] != '\0')
+    while (length < kMaxTextArgument && text[length] != '\0')
         ++length;
     argument.assign(text, length);
     return argument;

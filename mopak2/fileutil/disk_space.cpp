@@ -9,11 +9,11 @@
 namespace fileutil {
 
 int DriveNumberOf(std::string_view driveText) {
-    if (driveText.empty()) return NO_DRIVE;
+    if (driveText.empty()) return kNoDrive;
     char first = driveText.front();
     if (first >= 'a' && first <= 'z') first = static_cast<char>(first - 'a' + 'A');
     if (first >= 'A' && first <= 'Z') return first - 'A' + 1;
-    return NO_DRIVE;
+    return kNoDrive;
 }
 
 std::int32_t CappedBytes(std::uint64_t bytes) {

@@ -37,7 +37,7 @@ std::int32_t DateSerialOfDosDate(win::WORD date) {
     int year = 1980 + (date >> 9);
     int month = (date >> 5) & 0x0F;
     int day = date & 0x1F;
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return NO_DATE;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return kNoDate;
     return DateSerial(year, month, day);
 }
 
@@ -45,6 +45,6 @@ std::int32_t DateSerialOfDosDate(win::WORD date) {
 
 extern "C" MOPAK2_API std::int32_t MOPAK2_CALL FILEDATE(const char* name) {
     win::WORD date = 0;
-    if (!fileutil::FindNormalFile(fileutil::ArgumentText(name), &date)) return fileutil::NO_DATE;
+    if (!fileutil::FindNormalFile(fileutil::ArgumentText(name), &date)) return fileutil::kNoDate;
     return fileutil::DateSerialOfDosDate(date);
 }

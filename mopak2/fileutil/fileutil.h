@@ -15,9 +15,9 @@
 namespace fileutil {
 
 // What FILEDATE returns when no normal file matches (or the stamp is no date).
-constexpr std::int32_t NO_DATE = -999999;
+constexpr std::int32_t kNoDate = -999999;
 // The drive number of a drive text whose first character is no letter: no system has it.
-constexpr int NO_DRIVE = 91;
+constexpr int kNoDrive = 91;
 
 // The exports' text arguments (argument_text.h) and the form in which a name reaches the file
 // system (platform/dos_name.h).
@@ -42,7 +42,7 @@ std::string ExtensionPart(std::string_view path);
 
 // The day count of a date in which 30 December 1899 is 0.
 std::int32_t DateSerial(int year, int month, int day);
-// The day count of a DOS date word, or NO_DATE when the word holds no calendar date.
+// The day count of a DOS date word, or kNoDate when the word holds no calendar date.
 std::int32_t DateSerialOfDosDate(win::WORD date);
 
 // The attributes in words: "Normal", "Read-only", ..., joined by "/".
@@ -53,7 +53,7 @@ std::string AttributeWords(win::WORD attributes);
 std::string SearchPathList(std::string_view name, std::string_view directoryList,
                            const std::function<bool(const std::string&)>& found);
 
-// The drive number of a drive text: its first letter's place in the alphabet, or NO_DRIVE.
+// The drive number of a drive text: its first letter's place in the alphabet, or kNoDrive.
 int DriveNumberOf(std::string_view driveText);
 // A byte count as a 32-bit result, capped at 2147483647.
 std::int32_t CappedBytes(std::uint64_t bytes);
