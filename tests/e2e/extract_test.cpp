@@ -203,14 +203,14 @@ TEST(Extract, ListAndExtractOfAnImageAndAFolderMatchAnInstallation) {
         ASSERT_TRUE(e2e::Exists(installed));
         EXPECT_EQ(std::to_string(fs::file_size(installed)), file[4]);
         EXPECT_EQ(file[2] == "packed", file[1].back() == '_');
-        struct stat info {};
-        ASSERT_EQ(::stat(installed.c_str(), &info), 0);
-        std::tm local{};
-        const std::time_t when = info.st_mtime;
-        ::localtime_r(&when, &local);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-        EXPECT_EQ(stamp, file[5]) << "the installer keeps the diskette's stamp";
+        // The installer keeps the diskette's stamp at the two-second steps of DOS; the merge
+        // rewrites the package list.
+        std::tm listed{};
+        ASSERT_NE(::strptime(file[5].c_str(), "%Y-%m-%dT%H:%M:%S", &listed), nullptr) << file[5];
+        listed.tm_isdst = -1;
+        if (file[6] != "C:\\WINDOWS\\KIVO.CFG") {
+            EXPECT_LE(std::llabs(ModifiedSeconds(installed) - std::mktime(&listed)), 2);
+        }
         EXPECT_EQ(pc.OnC(OnDriveC(file[7])), installed) << "extract's place for it";
         const std::string date = file[5].substr(0, 10);
         const std::string time = file[5].substr(11);
