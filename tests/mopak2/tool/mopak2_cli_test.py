@@ -281,7 +281,9 @@ class Options(unittest.TestCase):
     def test_help_lists_the_exit_codes(self):
         result = run(self.folder, "--help")
         self.assertEqual(result.returncode, 0)
-        for line in (b"10  the target exists", b"11  the source holds 2 GiB", b"64  command-line"):
+        for line in (b"10  the target exists", b"11  the source holds 2 GiB", b"64  command-line",
+                     b"13  a set: no usable setup script", b"14  a set: a diskette image",
+                     b"15  a set: a diskette is missing", b"16  a set: a file the script lists"):
             self.assertIn(line, result.stdout)
 
 
