@@ -12,12 +12,12 @@ void ComposeProgmanCommands(int numGroups, const ScriptValues& script,
         const ScriptGroup group = ReadGroup(script, number);
         lastGroupCaption = group.caption;
         lastGroupCreated = false;
-        if (group.caption.empty() || group.file.empty()) continue;
+        if (!GroupHasItems(group)) continue;
         for (int item = 1; item <= group.numIcons; ++item) {
             send({"[CreateGroup(" + group.caption + "," + group.file + ")]", kProgmanTimeout});
             lastGroupCreated = true;
             const ScriptIcon icon = ReadIcon(script, item);
-            if (icon.caption.empty() || icon.commandLine.empty()) continue;
+            if (!IconIsAdded(icon)) continue;
             const std::string commandLine = script.expand(icon.commandLine);
             const std::string iconFile = script.expand(icon.iconFile);
             send({"[ReplaceItem(" + icon.caption + ")]", kProgmanTimeout, false});

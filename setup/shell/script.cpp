@@ -27,6 +27,13 @@ win::SHORT ReadScriptFileInt(const std::string& scriptPath, const std::string& s
     return static_cast<win::SHORT>(value);
 }
 
+bool ScriptFileHasSection(const std::string& scriptPath, const std::string& section) {
+    // With no key, the profile function lists the section's key names.
+    char names[16] = {};
+    return win::GetPrivateProfileString(section.c_str(), nullptr, "", names, sizeof names,
+                                        scriptPath.c_str()) > 0;
+}
+
 int ReadScriptText(const std::string& section, const std::string& key, int capacity,
                    std::string& value) {
     return ReadScriptFileText(Session().ScriptPath.str(), section, key, capacity, value);

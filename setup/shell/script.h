@@ -20,6 +20,9 @@ int ReadScriptFileText(const std::string& scriptPath, const std::string& section
                        const std::string& key, int capacity, std::string& value);
 win::SHORT ReadScriptFileInt(const std::string& scriptPath, const std::string& section,
                              const std::string& key);
+// True when the script file at scriptPath has the section with at least one key in it (an
+// empty section, like a missing one, gives no value to any reader).
+bool ScriptFileHasSection(const std::string& scriptPath, const std::string& section);
 
 // The number of a script text such as TotalSize: leading blanks skipped, then an optional + or
 // -, then decimal digits, or $ and hexadecimal digits (either case) whose value fits in 32 bits

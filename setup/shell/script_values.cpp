@@ -17,6 +17,9 @@ ScriptValues ScriptFileValues(const std::string& scriptPath, std::string_view de
     script.number = [scriptPath](const std::string& section, const std::string& key) {
         return static_cast<int>(ReadScriptFileInt(scriptPath, section, key));
     };
+    script.hasSection = [scriptPath](const std::string& section) {
+        return ScriptFileHasSection(scriptPath, section);
+    };
     script.expand = [dest = std::string(destDir), windows = std::string(windowsDir),
                      system = std::string(systemDir)](const std::string& value) {
         return ExpandPathMacros(value, dest, windows, system);

@@ -17,6 +17,8 @@ struct ScriptValues {
     std::function<int(const std::string& section, const std::string& key)> number;
     // The path macros replaced anywhere in the value.
     std::function<std::string(const std::string& value)> expand;
+    // Whether the script has the section, with a key in it.
+    std::function<bool(const std::string& section)> hasSection;
 };
 
 // The values of the script file at scriptPath (an ANSI DOS path), with %PROG%, %WIN% and %SYS%

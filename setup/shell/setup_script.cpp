@@ -18,6 +18,10 @@ ScriptRequirements ReadRequirements(const ScriptValues& script) {
     return requirements;
 }
 
+bool HasRequirements(const ScriptValues& script) {
+    return script.hasSection && script.hasSection("Requirements");
+}
+
 FileEntrySkip ReadFileEntry(const ScriptValues& script, int number, ScriptFileEntry& entry) {
     const std::string n = std::to_string(number);
     entry = ScriptFileEntry{};
@@ -48,6 +52,14 @@ ScriptIcon ReadIcon(const ScriptValues& script, int number) {
     icon.iconFile = script.text(section, "IconFile", kGroupValueCapacity);
     icon.iconNum = script.text(section, "IconNum", kIconNumCapacity);
     return icon;
+}
+
+bool GroupHasItems(const ScriptGroup& group) {
+    return !group.caption.empty() && !group.file.empty() && group.numIcons >= 1;
+}
+
+bool IconIsAdded(const ScriptIcon& icon) {
+    return !icon.caption.empty() && !icon.commandLine.empty();
 }
 
 bool ReadIniValues(const ScriptValues& script, int number, ScriptIniValues& values) {

@@ -28,6 +28,10 @@ struct ScriptRequirements {
     int numIni = 0;
 };
 ScriptRequirements ReadRequirements(const ScriptValues& script);
+// Whether the script has a [Requirements] section with a key in it. Without one every value above
+// is its default: a script that installs nothing, which a reader may want to tell from a script
+// whose NumFiles is 0.
+bool HasRequirements(const ScriptValues& script);
 
 // Section [Files]: File<n> (the name on the diskette), Path<n> (the target, which may begin
 // with a path macro) and Disk<n> (the diskette's number), n from 1 to NumFiles.
@@ -68,6 +72,11 @@ struct ScriptIcon {
     std::string iconNum;     // IconNum, at most 4 characters
 };
 ScriptIcon ReadIcon(const ScriptValues& script, int number);
+// Whether Program Manager is given the group's items: it has a caption, a group file and at
+// least one item to read.
+bool GroupHasItems(const ScriptGroup& group);
+// Whether the item is added to its group: it has a caption and a command line.
+bool IconIsAdded(const ScriptIcon& icon);
 
 // Sections [INI<i>]: INIFile, AppName, KeyName, Entry; an entry is written only when all four
 // are there. Values as written (the INI step expands the file and the value).

@@ -1,18 +1,24 @@
-// mopak2 extract on the sample diskettes: the files it writes below its folder are those that
-// an installation of the sample writes, byte for byte and with their time stamps.
+// mopak2 extract and list on the sample diskettes, as folders and as images: the files extract
+// writes below its folder are those that an installation of the sample writes, byte for byte
+// and with their time stamps, and the listing names what the installation did.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -62,6 +68,73 @@ std::string OnDriveC(const std::string& path) {
     return path;
 }
 
+bool Have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A 2.88 MB image of a diskette folder, made with mtools (the library on the first sample
+// diskette is larger than 1.44 MB in a sanitizer build).
+void MakeImage(const std::string& folder, const std::string& image) {
+    const std::string make = "mformat -C -f 2880 -i " + test_support::ShellQuote(image) +
+                             " :: && cd " + test_support::ShellQuote(folder) +
+                             " && mcopy -s -m -i " + test_support::ShellQuote(image) + " * ::";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+}
+
+// The rows of a JSON file that a jq filter gives as arrays, each array's values as text.
+std::vector<std::vector<std::string>> Rows(const e2e::SampleMachine& pc, const std::string& json,
+                                           const std::string& filter) {
+    const std::string out = pc.Root() + "/jq-output.txt";
+    const std::string command =
+        "jq -r " + test_support::ShellQuote(filter + " | map(tostring) | join(\"\\t\")") + " " +
+        test_support::ShellQuote(json) + " >" + test_support::ShellQuote(out);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(ReadFile(out));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The host path of a DOS path on drive C of the sample machine.
+std::string HostOfC(const e2e::SampleMachine& pc, std::string dos) {
+    EXPECT_EQ(dos.rfind("C:\\", 0), 0u) << dos;
+    dos.erase(0, 3);
+    for (char& c : dos)
+        if (c == '\\') c = '/';
+    return pc.OnC(dos);
+}
+
+// Every file extract wrote below out is the one the installation to C:\KIVO wrote.
+void ExpectAsInstalled(const e2e::SampleMachine& pc, const std::string& out,
+                       const std::string& packageList) {
+    const std::map<std::string, fs::path> extracted = FilesBelow(out);
+    ASSERT_EQ(extracted.size(), 14u) << "every file of the script's list";
+    for (const auto& [path, file] : extracted) {
+        SCOPED_TRACE(path);
+        const std::string installed = pc.OnC(OnDriveC(path));
+        ASSERT_TRUE(e2e::Exists(installed));
+        if (path == "WINDOWS/KIVO.CFG") {
+            // The installation goes on to merge the package list and re-base its names on
+            // C:\KIVO; extract leaves the list as the diskette holds it.
+            EXPECT_EQ(ReadFile(file.string()), ReadFile(packageList));
+            continue;
+        }
+        EXPECT_EQ(ReadFile(file.string()), ReadFile(installed));
+        // The installer keeps the source's stamp at the two-second steps of DOS.
+        EXPECT_LE(std::llabs(ModifiedSeconds(file) - ModifiedSeconds(installed)), 2);
+    }
+    EXPECT_TRUE(extracted.count("WINDOWS/SYSTEM/MOPAK2.DLL"));
+    EXPECT_TRUE(extracted.count("WINDOWS/KIVO.SCR"));
+}
+
 TEST(Extract, WritesTheFilesOfAnInstallation) {
     e2e::SampleMachine pc;
     ASSERT_EQ(pc.RunWithAnswers(kFirstInstallation), 0) << pc.Output();
@@ -73,25 +146,147 @@ TEST(Extract, WritesTheFilesOfAnInstallation) {
         run.output.find("extract: 14 files written below " + out + " (4 copied, 10 expanded, "),
         std::string::npos)
         << run.output;
+    ExpectAsInstalled(pc, out, pc.Disk(1) + "/KIVO.CFG");
+}
 
-    const std::map<std::string, fs::path> extracted = FilesBelow(out);
-    ASSERT_EQ(extracted.size(), 14u) << "every file of the script's list";
-    for (const auto& [path, file] : extracted) {
-        SCOPED_TRACE(path);
-        const std::string installed = pc.OnC(OnDriveC(path));
-        ASSERT_TRUE(e2e::Exists(installed));
-        if (path == "WINDOWS/KIVO.CFG") {
-            // The installation goes on to merge the package list and re-base its names on
-            // C:\KIVO; extract leaves the list as the diskette holds it.
-            EXPECT_EQ(ReadFile(file.string()), ReadFile(pc.Disk(1) + "/KIVO.CFG"));
-            continue;
+// The first diskette as an image, the second as a folder: setup installs from them, and what
+// list tells (as JSON and as a table) and extract writes is what the installation did.
+TEST(Extract, ListAndExtractOfAnImageAndAFolderMatchAnInstallation) {
+    if (!Have("mformat") || !Have("jq")) GTEST_SKIP() << "mtools or jq is not installed";
+    e2e::SampleMachine pc;
+    const std::string image = pc.Root() + "/disk1.img";
+    MakeImage(pc.Disk(1), image);
+    const std::vector<std::string> diskettes = {"--diskette", image, "--diskette", pc.Disk(2)};
+    std::vector<std::string> options = diskettes;
+    options.insert(options.end(),
+                   {"--drive", "C=" + pc.Drive(), "--unattended", "--dest", "C:\\KIVO"});
+    ASSERT_EQ(pc.Run(options, pc.Root()), 0) << pc.Output();
+
+    std::vector<std::string> list = {"list", "--json"};
+    list.insert(list.end(), diskettes.begin(), diskettes.end());
+    ToolRun json = Mopak2(pc, list);
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    const std::string listing = pc.Root() + "/listing.json";
+    std::ofstream(listing) << json.output;
+    list.erase(list.begin() + 1);
+    ToolRun text = Mopak2(pc, list);
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    std::vector<std::vector<std::string>> textRows;
+    {
+        std::istringstream lines(text.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::vector<std::string> row;
+            for (std::string word; words >> word;)
+                row.push_back(word);
+            textRows.push_back(row);
         }
-        EXPECT_EQ(ReadFile(file.string()), ReadFile(installed));
-        // The installer keeps the source's stamp at the two-second steps of DOS.
-        EXPECT_LE(std::llabs(ModifiedSeconds(file) - ModifiedSeconds(installed)), 2);
     }
-    EXPECT_TRUE(extracted.count("WINDOWS/SYSTEM/MOPAK2.DLL"));
-    EXPECT_TRUE(extracted.count("WINDOWS/KIVO.SCR"));
+    auto inText = [&](const std::vector<std::string>& row) {
+        return std::find(textRows.begin(), textRows.end(), row) != textRows.end();
+    };
+
+    // Every file: installed where the listing says, with its unpacked size and time stamp, and
+    // in the table with the same facts.
+    std::set<std::string> expectedOnC = {pc.OnC("WINDOWS/PROGMAN.INI"), pc.OnC("WINDOWS/WIN.INI")};
+    const auto files = Rows(pc, listing,
+                            ".files[] | [.diskette, .name, (if .packed then \"packed\" else "
+                            "\"plain\" end), .size, .unpackedSize, .time, .target, "
+                            ".extractPath]");
+    ASSERT_EQ(files.size(), 14u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file[6]);
+        ASSERT_EQ(file.size(), 8u);
+        const std::string installed = HostOfC(pc, file[6]);
+        expectedOnC.insert(installed);
+        ASSERT_TRUE(e2e::Exists(installed));
+        EXPECT_EQ(std::to_string(fs::file_size(installed)), file[4]);
+        EXPECT_EQ(file[2] == "packed", file[1].back() == '_');
+        // The installer keeps the diskette's stamp at the two-second steps of DOS; the merge
+        // rewrites the package list.
+        std::tm listed{};
+        ASSERT_NE(::strptime(file[5].c_str(), "%Y-%m-%dT%H:%M:%S", &listed), nullptr) << file[5];
+        listed.tm_isdst = -1;
+        if (file[6] != "C:\\WINDOWS\\KIVO.CFG") {
+            EXPECT_LE(std::llabs(ModifiedSeconds(installed) - std::mktime(&listed)), 2);
+        }
+        EXPECT_EQ(pc.OnC(OnDriveC(file[7])), installed) << "extract's place for it";
+        const std::string date = file[5].substr(0, 10);
+        const std::string time = file[5].substr(11);
+        EXPECT_TRUE(
+            inText({file[0], file[1], file[2], file[3], file[4], date, time, file[6], file[7]}))
+            << text.output;
+    }
+
+    // The groups are the group files Program Manager wrote, item by item.
+    const auto items = Rows(pc, listing,
+                            ".groups[] | . as $g | .items[] | [$g.caption, $g.file, .caption, "
+                            ".commandLine, .iconFile, .iconIndex]");
+    ASSERT_EQ(items.size(), 4u);
+    std::map<std::string, int> itemsOfFile;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item[2]);
+        const std::string groupFile = pc.OnC("WINDOWS/" + item[1]);
+        expectedOnC.insert(groupFile);
+        const e2e::IniFile group = e2e::ReadIni(groupFile);
+        EXPECT_EQ(e2e::IniValue(group, "Group", "Name"), item[0]);
+        const std::string section = "Item" + std::to_string(++itemsOfFile[item[1]]);
+        EXPECT_EQ(e2e::IniValue(group, section, "Name"), item[2]);
+        EXPECT_EQ(e2e::IniValue(group, section, "Command"), item[3]);
+        EXPECT_EQ(e2e::IniValue(group, section, "IconPath"), item[4]);
+        EXPECT_EQ(e2e::IniValue(group, section, "IconIndex"), item[5]);
+    }
+    EXPECT_TRUE(inText({"Read", "Me:", "C:\\WINDOWS\\NOTEPAD.EXE", "C:\\KIVO\\README.TXT", "(icon",
+                        "0", "of", "C:\\WINDOWS\\NOTEPAD.EXE)"}))
+        << text.output;
+
+    // The INI entries are in the files the installation wrote.
+    const auto entries =
+        Rows(pc, listing, ".iniEntries[] | [.kind, .file, .section, .key, .value]");
+    ASSERT_EQ(entries.size(), 5u);
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry[3]);
+        const std::string file =
+            entry[0] == "file" ? HostOfC(pc, entry[1]) : pc.OnC("WINDOWS/WIN.INI");
+        expectedOnC.insert(file);
+        EXPECT_EQ(e2e::IniValue(e2e::ReadIni(file), entry[2], entry[3]), entry[4]);
+    }
+
+    // Nothing else was written to drive C.
+    std::set<std::string> onC;
+    for (const auto& [path, file] : FilesBelow(pc.Drive()))
+        onC.insert(file.string());
+    EXPECT_EQ(onC, expectedOnC);
+
+    // The packages are those of the merged list of a first installation.
+    const auto packages = Rows(pc, listing, ".packageList.packages[] | [.title, .pairs]");
+    const e2e::PackageList merged = e2e::ReadPackageList(pc.OnC("WINDOWS/KIVO.CFG"));
+    ASSERT_EQ(packages.size(), merged.packages.size());
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        EXPECT_EQ(packages[i][0], merged.packages[i].title);
+        EXPECT_EQ(packages[i][1], std::to_string(merged.packages[i].pairs.size()));
+    }
+    EXPECT_TRUE(inText({"Package", "list", "C:\\WINDOWS\\KIVO.CFG", "(File3,", "KIVO.CFG", "on",
+                        "diskette", "1):", "3", "packages,", "complete"}))
+        << text.output;
+
+    // The sizes add up to the script's TotalSize.
+    const auto totals = Rows(pc, listing,
+                             "[.format, .totals.files, .totals.installedSize, .totals.totalSize, "
+                             ".totals.difference]");
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0][0], "1");
+    EXPECT_EQ(totals[0][1], "14");
+    EXPECT_EQ(totals[0][2], totals[0][3]);
+    EXPECT_EQ(totals[0][4], "0");
+
+    std::vector<std::string> extract = {"extract"};
+    extract.insert(extract.end(), diskettes.begin(), diskettes.end());
+    extract.push_back(pc.Root() + "/extracted");
+    ToolRun run = Mopak2(pc, extract);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectAsInstalled(pc, pc.Root() + "/extracted", pc.Disk(1) + "/KIVO.CFG");
 }
 
 TEST(Extract, DisketteCasesAndMissingDiskettes) {
@@ -121,9 +316,9 @@ TEST(Extract, DisketteCasesAndMissingDiskettes) {
          "14 files written"},
         {"the second diskette not given",
          {"extract", "--diskette", pc.Disk(1), script, pc.Root() + "/b"},
-         3,
+         15,
          8,
-         "KIVOSHOW.EX_: is on diskette 2, which was not given (--diskette)"},
+         "diskette 2: KIVOSHOW.EX_: the diskette is missing: 1 was given with --diskette"},
         {"a folder without a script",
          {"extract", lower, pc.Root() + "/c"},
          13,

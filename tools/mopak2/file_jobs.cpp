@@ -20,9 +20,9 @@ namespace {
 constexpr const char* kStdinName = "standard input";
 constexpr const char* kStdoutName = "standard output";
 
-// The unpacked size in a packed file's header (its first four bytes, least significant
-// first), or -1 when the file is shorter than that or cannot be read.
-std::int64_t HeaderSize(const std::string& path) {
+} // namespace
+
+std::int64_t PackedHeaderSize(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     unsigned char bytes[4] = {};
@@ -34,6 +34,8 @@ std::int64_t HeaderSize(const std::string& path) {
         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     return static_cast<std::int32_t>(value);
 }
+
+namespace {
 
 // The share of the original that packing saved, in percent (negative when the packed file is
 // the larger), as compression tools show it.
@@ -180,7 +182,7 @@ Outcome RunLzh(const std::string& source, const std::string& target, const char*
         ino_t inode = info.st_ino;
         done = [device, inode] { return ReadPositionOf(device, inode); };
     } else if (!packing) {
-        total = HeaderSize(source);
+        total = PackedHeaderSize(source);
         done = [target] { return SizeOf(target); };
     }
     {
@@ -237,7 +239,7 @@ int ListFile(const std::string& operand, ListTotals& totals) {
     Outcome opened = OpenSource(operand, source);
     if (!opened.Ok()) return Report(opened);
     std::int64_t packed = source.info.st_size;
-    std::int64_t unpacked = HeaderSize(source.path);
+    std::int64_t unpacked = PackedHeaderSize(source.path);
     if (packed < 4)
         return Report(
             Failure(LZH_READ_OVERRUN,

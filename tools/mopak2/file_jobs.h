@@ -22,6 +22,10 @@ int PackFile(const std::string& operand, const JobOptions& options);
 int ExpandFile(const std::string& operand, const JobOptions& options);
 int TestFile(const std::string& operand, const JobOptions& options);
 
+// The unpacked size in a packed file's header (its first four bytes, least significant first),
+// or -1 when the file is shorter than that or cannot be read.
+std::int64_t PackedHeaderSize(const std::string& path);
+
 // The sums over the files of a listing.
 struct ListTotals {
     int files = 0;

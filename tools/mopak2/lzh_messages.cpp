@@ -58,7 +58,13 @@ std::string ExitCodeTable() {
     table +=
         "  " + std::to_string(EXIT_NOT_A_FILE) + "  the source is a directory or no regular file\n";
     table += "  " + std::to_string(EXIT_BAD_SCRIPT) +
-             "  extract: the setup script cannot be read or lists no file\n";
+             "  a set: no usable setup script (none found, no [Requirements], no file listed)\n";
+    table += "  " + std::to_string(EXIT_BAD_IMAGE) +
+             "  a set: a diskette image that cannot be read (no FAT12 image, or damaged)\n";
+    table += "  " + std::to_string(EXIT_NO_DISKETTE) +
+             "  a set: a diskette is missing (not given, or not found beside the first)\n";
+    table += "  " + std::to_string(EXIT_FILE_MISSING) +
+             "  a set: a file the script lists is not on its diskette\n";
     table += "  " + std::to_string(EXIT_USAGE) +
              "  command-line mistake, a name outside the Windows character set, or packed\n"
              "      data for a terminal\n";

@@ -16,8 +16,14 @@ constexpr int EXIT_TARGET_EXISTS = 10;
 constexpr int EXIT_TOO_LARGE = 11;
 // The source is a directory or another thing that is no regular file.
 constexpr int EXIT_NOT_A_FILE = 12;
-// The setup script cannot be found or read, or lists no file (extract).
+// No usable setup script: it cannot be found or read, has no [Requirements] or lists no file.
 constexpr int EXIT_BAD_SCRIPT = 13;
+// A diskette image that cannot be read: no FAT12 image of a diskette's size, or damaged.
+constexpr int EXIT_BAD_IMAGE = 14;
+// A diskette that the set's files are on is missing: not given, or not found beside the first.
+constexpr int EXIT_NO_DISKETTE = 15;
+// A file that the script lists is not on its diskette.
+constexpr int EXIT_FILE_MISSING = 16;
 
 // The exit code for an LZH status: 0 for success, the status itself (1 to 8) for a failure.
 int ExitCodeOf(std::int32_t status);

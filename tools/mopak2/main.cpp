@@ -4,8 +4,11 @@
 //   mopak2 pack [-c] [-o TARGET] [-k] [-f] [-v] [-q] FILE...
 //   mopak2 expand [-c] [-o TARGET] [-k] [-f] [-v] [-q] FILE...
 //   mopak2 test FILE...     (also -t FILE...)
+//   mopak2 test [--diskette DISK]... [-v] [-q] SET
 //   mopak2 list FILE...     (also -l FILE...)
-//   mopak2 extract [--diskette DIR]... [-f] [-v] [-q] SCRIPT-OR-DISKETTE DEST
+//   mopak2 list [--diskette DISK]... [--dest DIR] [--include PATTERN]... [--json] SET
+//   mopak2 extract [--diskette DISK]... [--dest DIR] [--include PATTERN]... [-f] [-v] [-q]
+//                  [SET] DEST
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -14,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "diskette_set.h"
 #include "extract.h"
 #include "file_jobs.h"
 #include "host_files.h"
 #include "lzh_messages.h"
+#include "set_listing.h"
+#include "set_test.h"
 
 namespace {
 
@@ -28,6 +34,35 @@ constexpr const char* kPipeNote =
     "complete: a pipe cannot be measured or sought back in. Every other result is written to a\n"
     "new file beside its target and renamed into place only when whole; a failed run leaves\n"
     "no file behind and never touches an existing one. Names are used exactly as given.\n";
+
+constexpr const char* kSetNote =
+    "\nSET is a set of setup diskettes: a diskette folder, a file named SETUP.INI (in any case)\n"
+    "or a FAT12 diskette image (a name ending in .img or .ima, read through mtools); any other\n"
+    "FILE of list and test is a packed file. The script is read from SET; the diskettes are\n"
+    "those given with --diskette in order (folders and images in any mix; SET may then be left\n"
+    "out), else SET's diskette and those beside it named like it with 2, 3, ... in place of its\n"
+    "number (DISK2 beside DISK1, disk2.img beside disk1.img). Names on a diskette are matched\n"
+    "without regard to case. --include PATTERN matches the DOS target path (C:\\KIVO\\A.EXE)\n"
+    "for the destination --dest (default the script's DefaultPath); * stands for any run of\n"
+    "characters, backslashes too, ? for one; letters in either case. %WIN% is C:\\WINDOWS\n"
+    "and %SYS% C:\\WINDOWS\\SYSTEM in a listing.\n";
+
+// The options of a command that reads a set.
+void AddSetOptions(CLI::App* command, mopak2_tool::SetOptions& options, bool selects) {
+    command
+        ->add_option("--diskette", options.diskettes,
+                     "a diskette folder or image, in order from diskette 1 (repeatable)")
+        ->allow_extra_args(false);
+    if (!selects) return;
+    command->add_option("--dest", options.dest,
+                        "the destination as a DOS path, for the targets (default: the script's "
+                        "DefaultPath)");
+    command
+        ->add_option("--include", options.includes,
+                     "only the files whose DOS target matches this wildcard pattern "
+                     "(repeatable; e.g. '*\\KIVOSHOW.EXE', 'C:\\KIVO\\*.BMP')")
+        ->allow_extra_args(false);
+}
 
 // The gzip-style short forms: -t FILE... tests, -l FILE... lists, -d FILE... expands.
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -64,7 +99,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Packs files into the LZH format of the setup diskettes, expands, tests and lists "
                  "them, and extracts the files of a set of setup diskettes."};
     app.name("mopak2");
-    app.footer(std::string(kPipeNote) + "\n" + ExitCodeTable());
+    app.footer(std::string(kPipeNote) + kSetNote + "\n" + ExitCodeTable());
     app.require_subcommand(1);
 
     JobOptions options;
@@ -78,31 +113,39 @@ int main(int argc, char** argv) {
                   "also: mopak2 -d");
     AddFileOptions(expand, options, files, "packed files");
 
+    SetTestOptions testOptions;
     CLI::App* test = app.add_subcommand(
-        "test",
-        "Expand each packed FILE to nowhere and report whether it is whole; also: mopak2 -t");
-    test->add_option("FILE", files, "packed files")->required();
+        "test", "Expand each packed FILE to nowhere and report whether it is whole; or tell "
+                "whether a SET of setup diskettes is whole: every file on its diskette, every "
+                "packed one expanding whole; also: mopak2 -t");
+    test->add_option("FILE", files, "packed files, or one SET");
     test->add_flag("-v,--verbose", options.verbose, "report each file that is whole");
-    test->add_flag("-q,--quiet", options.quiet, "no progress bar");
+    test->add_flag("-q,--quiet", options.quiet, "no progress bar (and for a SET no summary)");
+    AddSetOptions(test, testOptions.set, false);
+
+    ListOptions listOptions;
     CLI::App* list = app.add_subcommand(
-        "list", "List each packed FILE's size, unpacked size and the share saved; also: mopak2 -l");
-    list->add_option("FILE", files, "packed files")->required();
+        "list", "List each packed FILE's size, unpacked size and the share saved; or what a SET "
+                "of setup diskettes installs: files, Program Manager groups, INI entries, "
+                "packages, totals; also: mopak2 -l");
+    list->add_option("FILE", files, "packed files, or one SET");
+    list->add_flag("--json", listOptions.json, "a SET's listing as JSON (docs/set-listing.md)");
+    AddSetOptions(list, listOptions.set, true);
 
     ExtractOptions extractOptions;
-    std::string script;
-    std::string dest;
+    std::vector<std::string> places;
     CLI::App* extract = app.add_subcommand(
-        "extract", "Put every file that a setup script lists below DEST, as an installation "
-                   "would (%PROG% in DEST/PROG, %WIN% in DEST/WINDOWS, %SYS% in "
-                   "DEST/WINDOWS/SYSTEM), expanding the packed ones");
+        "extract", "Put every file that the setup script of a SET lists below DEST, as an "
+                   "installation would (%PROG% in DEST/PROG, %WIN% in DEST/WINDOWS, %SYS% in "
+                   "DEST/WINDOWS/SYSTEM), expanding the packed ones; a file that cannot be had "
+                   "is named and the others are still written");
     extract
-        ->add_option("SCRIPT-OR-DISKETTE", script, "SETUP.INI, or the diskette folder holding it")
-        ->required();
-    extract->add_option("DEST", dest, "folder to write below")->required();
-    extract->add_option("--diskette", extractOptions.diskettes,
-                        "diskette folders in order, the first holding the script (default: the "
-                        "script's folder, then the folders beside it named like it with 2, 3, "
-                        "... in place of its number)");
+        ->add_option("SET DEST", places,
+                     "the SET (SETUP.INI, or the diskette folder or image holding it; may be left "
+                     "out with --diskette) and the folder to write below")
+        ->required()
+        ->expected(1, 2);
+    AddSetOptions(extract, extractOptions.set, true);
     extract->add_flag("-f,--force", extractOptions.force, "replace files that exist below DEST");
     extract->add_flag("-v,--verbose", extractOptions.verbose, "name each file written");
     extract->add_flag("-q,--quiet", extractOptions.quiet, "no summary and no progress bar");
@@ -118,7 +161,33 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    if (extract->parsed()) return Extract(script, dest, extractOptions);
+    if (extract->parsed()) {
+        if (places.size() == 1 && extractOptions.set.diskettes.empty())
+            return Report(Failure(EXIT_USAGE, "extract needs SET and DEST (or --diskette and "
+                                              "DEST)"));
+        return Extract(places.size() == 2 ? places.front() : "", places.back(), extractOptions);
+    }
+
+    if (list->parsed() || test->parsed()) {
+        const SetOptions& set = list->parsed() ? listOptions.set : testOptions.set;
+        const bool anySet = std::any_of(files.begin(), files.end(), IsSetOperand);
+        const bool setMode = anySet || !set.diskettes.empty();
+        if (setMode && files.size() > 1)
+            return Report(Failure(EXIT_USAGE, "a set is listed or tested alone: give one SET "
+                                              "(a diskette folder, SETUP.INI or an image)"));
+        if (!setMode && (listOptions.json || !set.dest.empty() || !set.includes.empty()))
+            return Report(Failure(EXIT_USAGE, "--json, --dest and --include belong to the "
+                                              "listing of a SET, not of packed files"));
+        if (!setMode && files.empty())
+            return Report(Failure(EXIT_USAGE, "name the packed FILEs or a SET"));
+        const std::string operand = files.empty() ? "" : files.front();
+        if (setMode && list->parsed()) return ListSet(operand, listOptions);
+        if (setMode) {
+            testOptions.verbose = options.verbose;
+            testOptions.quiet = options.quiet;
+            return TestSet(operand, testOptions);
+        }
+    }
 
     if (options.toStdout && !options.output.empty())
         return Report(Failure(EXIT_USAGE, "-c and -o exclude each other"));

@@ -19,7 +19,7 @@
 #include "platform/hosted/frontends/unattended.h"
 #include "platform/hosted/kernel/machine_state.h"
 #include "platform/hosted/kernel/profile_document.h"
-#include "platform/hosted/machine/diskette_images.h"
+#include "platform/hosted/dosfs/diskette_images.h"
 #include "platform/hosted/machine/install_log.h"
 #include "platform/shared/ascii_text.h"
 

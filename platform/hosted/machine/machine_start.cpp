@@ -11,7 +11,7 @@
 #include "platform/dos.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/kernel/machine_state.h"
-#include "platform/hosted/machine/diskette_images.h"
+#include "platform/hosted/dosfs/diskette_images.h"
 #include "platform/hosted/machine/diskettes.h"
 #include "platform/hosted/machine/machine.h"
 #include "platform/shared/ascii_text.h"

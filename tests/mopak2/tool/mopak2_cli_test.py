@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The mopak2 command as a user runs it: options, exit codes and messages, what a failed run
-leaves (nothing new, nothing changed), pipes in both directions, the progress bar on a terminal.
+leaves (nothing new, nothing changed), pipes in both directions, the progress bar on a terminal,
+and sets of setup diskettes as images and folders: listed, tested and extracted.
 
 usage: mopak2_cli_test.py PATH-OF-mopak2 [unittest options]
 """
 import atexit
+import json
 import os
 import pty
 import random
@@ -279,7 +281,9 @@ class Options(unittest.TestCase):
     def test_help_lists_the_exit_codes(self):
         result = run(self.folder, "--help")
         self.assertEqual(result.returncode, 0)
-        for line in (b"10  the target exists", b"11  the source holds 2 GiB", b"64  command-line"):
+        for line in (b"10  the target exists", b"11  the source holds 2 GiB", b"64  command-line",
+                     b"13  a set: no usable setup script", b"14  a set: a diskette image",
+                     b"15  a set: a diskette is missing", b"16  a set: a file the script lists"):
             self.assertIn(line, result.stdout)
 
 
@@ -365,6 +369,358 @@ class OnATerminal(unittest.TestCase):
         self.assertIn(b"packed data is not written to a terminal", seen)
         code, seen = self.run_on_terminal("expand", "-", cwd=folder.path, stdout="terminal")
         self.assertEqual(code, 8, "expanded data may go to a terminal; here the input is empty")
+
+
+def have_mtools():
+    return all(shutil.which(tool) for tool in ("mformat", "mcopy", "mdir", "mattrib"))
+
+
+def make_image(path, files):
+    """A 1.44 MB FAT12 image holding the files (name -> host path), made with mtools."""
+    subprocess.run(["mformat", "-f", "1440", "-C", "-i", path, "::"], check=True)
+    for name, source in files.items():
+        subprocess.run(["mcopy", "-m", "-i", path, source, "::" + name], check=True)
+
+
+def package_list(packages):
+    """The bytes of a package list: header, then each package's record and its pairs."""
+    def entry(kind, name):
+        return bytes([kind, len(name)]) + name.ljust(128, b"\0")
+    data = b"TINY01\0" + bytes([len(packages)])
+    for title, pairs in packages:
+        data += b"P\x0f\0\0\0\0" + bytes([len(title)]) + title.ljust(20, b" ") + bytes([pairs])
+        for k in range(pairs):
+            data += entry(ord("G"), b"A:PIC%d.BMP" % k) + entry(ord("S"), b"A:SND%d.WAV" % k)
+    return data
+
+
+SCRIPT = """[Requirements]
+Caption=Tiny Setup
+DefaultPath=C:\\APP
+TotalSize={total}
+NumGroups=1
+NumFiles=7
+NumINI=2
+
+[Files]
+File1=A.TXT
+Path1=%PROG%A.TXT
+Disk1=1
+File2=P.TX_
+Path2=%PROG%DOCS\\P.TXT
+Disk2=1
+File3=KIVO.CF_
+Path3=%WIN%KIVO.CFG
+Disk3=1
+File4=B.TXT
+Path4=%SYS%B.TXT
+Disk4=2
+File5=Q.BM_
+Path5=%PROG%Q.BMP
+Disk5=2
+Path6=%PROG%NONAME.TXT
+Disk6=1
+File7=A.TXT
+Path7=%PROG%Z.TXT
+Disk7=0
+
+[Group1]
+GroupCaption=Tiny
+GroupFile=TINY.GRP
+NumIcons=2
+
+[Icon1]
+Caption=Tiny
+CommandLine=%PROG%\\A.TXT
+IconFile=%SYS%\\B.TXT
+IconNum=1
+
+[Icon2]
+CommandLine=%PROG%NOCAPTION.EXE
+
+[INI1]
+INIFile=WIN.INI
+AppName=windows
+KeyName=ScreenSaveTimeOut
+Entry=60
+
+[INI2]
+INIFile=%PROG%TINY.INI
+AppName=Paths
+KeyName=Home
+Entry=%PROG%
+"""
+
+
+class DisketteSets(unittest.TestCase):
+    """A set of two diskettes, the first an image and the second a folder found beside it by its
+    name: listed, tested and extracted as an installation would install it."""
+
+    PLAIN = {"A.TXT": b"plain text\r\n" * 40, "B.TXT": b"system file\r\n" * 7}
+    PACKED = {"P.TX_": sample_text(30000, seed=5), "Q.BM_": sample_text(9000, seed=6),
+              "KIVO.CF_": package_list([(b"Sun", 1), (b"Sea", 2)])}
+    ON_DISK = {"A.TXT": 1, "P.TX_": 1, "KIVO.CF_": 1, "B.TXT": 2, "Q.BM_": 2}
+
+    def setUp(self):
+        if not have_mtools():
+            self.skipTest("mtools is not installed")
+        self.folder = Folder()
+        self.unpacked = dict(self.PLAIN)
+        for name, data in self.PACKED.items():
+            self.unpacked[name] = data
+            self.folder.write("src/" + name, data)
+            subprocess.run([TOOL, "pack", "src/" + name, "-o", "src/" + name + ".packed"],
+                           cwd=self.folder.path, check=True)
+        # The total: every file's unpacked size and the script's own, whose digits count too.
+        files_total = sum(len(data) for data in self.unpacked.values())
+        total = files_total
+        for _ in range(3):
+            script = SCRIPT.format(total=total).replace("\n", "\r\n").encode()
+            total = files_total + len(script)
+        self.script = SCRIPT.format(total=total).replace("\n", "\r\n").encode()
+        self.total = total
+        self.build()
+
+    def source(self, name):
+        if name in self.PACKED:
+            return os.path.join(self.folder.path, "src", name + ".packed")
+        return self.folder.write("src/" + name, self.PLAIN[name])
+
+    def build(self, leave_out=(), script=None):
+        """disk1.img and the folder DISK2 (its names in small letters) from the set's files."""
+        self.folder.write("src/SETUP.INI", script if script is not None else self.script)
+        first = {"SETUP.INI": os.path.join(self.folder.path, "src", "SETUP.INI")}
+        image = os.path.join(self.folder.path, "disk1.img")
+        if os.path.exists(image):
+            os.remove(image)
+        shutil.rmtree(os.path.join(self.folder.path, "DISK2"), ignore_errors=True)
+        os.makedirs(os.path.join(self.folder.path, "DISK2"))
+        for name, disk in self.ON_DISK.items():
+            if name in leave_out:
+                continue
+            if disk == 1:
+                first[name] = self.source(name)
+            else:
+                shutil.copyfile(self.source(name),
+                                os.path.join(self.folder.path, "DISK2", name.lower()))
+        make_image(image, first)
+
+    def list_json(self, *args):
+        result = run(self.folder, "list", "--json", *args, "disk1.img")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        return json.loads(result.stdout)
+
+    def test_json_listing(self):
+        listing = self.list_json()
+        self.assertEqual(listing["format"], 1)
+        self.assertEqual(sorted(listing), sorted(
+            ["format", "script", "caption", "destination", "windowsDirectory", "systemDirectory",
+             "diskettes", "files", "skippedEntries", "groups", "iniEntries", "packageList",
+             "totals"]))
+        self.assertEqual(listing["caption"], "Tiny Setup")
+        self.assertEqual(listing["destination"], "C:\\APP\\")
+        self.assertEqual([(d["number"], d["path"], d["kind"]) for d in listing["diskettes"]],
+                         [(1, "disk1.img", "image"), (2, "DISK2", "folder")])
+        expected = [  # entry, diskette, name, target, extract path
+            (1, 1, "A.TXT", "C:\\APP\\A.TXT", "PROG/A.TXT"),
+            (2, 1, "P.TX_", "C:\\APP\\DOCS\\P.TXT", "PROG/DOCS/P.TXT"),
+            (3, 1, "KIVO.CF_", "C:\\WINDOWS\\KIVO.CFG", "WINDOWS/KIVO.CFG"),
+            (4, 2, "B.TXT", "C:\\WINDOWS\\SYSTEM\\B.TXT", "WINDOWS/SYSTEM/B.TXT"),
+            (5, 2, "Q.BM_", "C:\\APP\\Q.BMP", "PROG/Q.BMP"),
+        ]
+        files = listing["files"]
+        self.assertEqual([(f["entry"], f["diskette"], f["name"], f["target"], f["extractPath"])
+                          for f in files], expected)
+        for f in files:
+            with self.subTest(f["name"]):
+                self.assertEqual(sorted(f), sorted(
+                    ["entry", "diskette", "name", "packed", "size", "unpackedSize", "time",
+                     "target", "extractPath", "problem"]))
+                self.assertEqual(f["packed"], f["name"] in self.PACKED)
+                self.assertEqual(f["size"], os.path.getsize(self.source(f["name"])))
+                self.assertEqual(f["unpackedSize"], len(self.unpacked[f["name"]]))
+                self.assertRegex(f["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
+                self.assertIsNone(f["problem"])
+        self.assertEqual(listing["skippedEntries"],
+                         [{"entry": 6, "reason": "no File name"},
+                          {"entry": 7, "reason": "no Disk number above 0"}])
+        self.assertEqual(listing["groups"], [{
+            "number": 1, "caption": "Tiny", "file": "TINY.GRP",
+            "items": [{"number": 1, "caption": "Tiny", "commandLine": "C:\\APP\\A.TXT",
+                       "iconFile": "C:\\WINDOWS\\SYSTEM\\B.TXT", "iconIndex": "1"}]}])
+        self.assertEqual(listing["iniEntries"], [
+            {"number": 1, "file": "WIN.INI", "section": "windows", "key": "ScreenSaveTimeOut",
+             "value": "60", "kind": "screen-saver-timeout"},
+            {"number": 2, "file": "C:\\APP\\TINY.INI", "section": "Paths", "key": "Home",
+             "value": "C:\\APP\\", "kind": "file"}])
+        packages = listing["packageList"]
+        self.assertEqual((packages["entry"], packages["target"], packages["whole"]),
+                         (3, "C:\\WINDOWS\\KIVO.CFG", True))
+        self.assertEqual(packages["packages"], [{"title": "Sun", "pairs": 1},
+                                                {"title": "Sea", "pairs": 2}])
+        totals = listing["totals"]
+        self.assertEqual((totals["files"], totals["packedFiles"]), (5, 3))
+        self.assertEqual(totals["unpackedSize"], sum(len(d) for d in self.unpacked.values()))
+        self.assertEqual(totals["scriptSize"], len(self.script))
+        self.assertEqual((totals["installedSize"], totals["totalSize"], totals["difference"]),
+                         (self.total, self.total, 0))
+        self.assertEqual(spool_left(), [], "the image's copy is removed")
+
+    def test_destination_and_include(self):
+        # name, options, the targets listed
+        cases = [
+            ("another destination", ["--dest", "D:\\PROGS\\TINY"],
+             ["D:\\PROGS\\TINY\\A.TXT", "D:\\PROGS\\TINY\\DOCS\\P.TXT", "C:\\WINDOWS\\KIVO.CFG",
+              "C:\\WINDOWS\\SYSTEM\\B.TXT", "D:\\PROGS\\TINY\\Q.BMP"]),
+            ("a file name anywhere", ["--include", "*\\P.TXT"], ["C:\\APP\\DOCS\\P.TXT"]),
+            ("small letters, one folder's files", ["--include", "c:\\app\\*.t?t"],
+             ["C:\\APP\\A.TXT", "C:\\APP\\DOCS\\P.TXT"]),
+            ("two patterns", ["--include", "*.BMP", "--include", "C:\\WINDOWS\\*"],
+             ["C:\\WINDOWS\\KIVO.CFG", "C:\\WINDOWS\\SYSTEM\\B.TXT", "C:\\APP\\Q.BMP"]),
+            ("? is one character", ["--include", "C:\\APP\\?.BMP"], ["C:\\APP\\Q.BMP"]),
+        ]
+        for number, (name, options, targets) in enumerate(cases):
+            with self.subTest(name):
+                listing = self.list_json(*options)
+                self.assertEqual([f["target"] for f in listing["files"]], targets)
+                out = "out%d" % number
+                result = run(self.folder, "extract", *options, "disk1.img", out)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                written = sorted(os.path.relpath(os.path.join(root, f), os.path.join(
+                    self.folder.path, out)) for root, _, names in os.walk(
+                        os.path.join(self.folder.path, out)) for f in names)
+                self.assertEqual(written, sorted(f["extractPath"] for f in listing["files"]))
+                for f in listing["files"]:
+                    self.assertEqual(self.folder.read(out + "/" + f["extractPath"]),
+                                     self.unpacked[f["name"]])
+        listing = self.list_json("--dest", "D:\\PROGS\\TINY")
+        self.assertEqual(listing["groups"][0]["items"][0]["commandLine"], "D:\\PROGS\\TINY\\A.TXT")
+        self.assertEqual(listing["iniEntries"][1]["value"], "D:\\PROGS\\TINY\\")
+        partial = self.list_json("--include", "*.BMP")["totals"]
+        self.assertEqual((partial["files"], partial["installedSize"], partial["difference"]),
+                         (1, None, None), "no total to compare for part of the set")
+
+    def test_text_listing(self):
+        result = run(self.folder, "list", "disk1.img")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        lines = [line.split() for line in result.stdout.decode().splitlines()]
+        packed = os.path.getsize(self.source("P.TX_"))
+        row = next(line for line in lines if line[1:2] == ["P.TX_"])
+        self.assertEqual(row[:5], ["1", "P.TX_", "packed", str(packed), "30000"])
+        self.assertEqual(row[7:], ["C:\\APP\\DOCS\\P.TXT", "PROG/DOCS/P.TXT"])
+        text = result.stdout.decode()
+        self.assertIn("  Tiny: C:\\APP\\A.TXT (icon 1 of C:\\WINDOWS\\SYSTEM\\B.TXT)", text)
+        self.assertIn("  WIN.INI [windows] ScreenSaveTimeOut=60 (screen saver time-out)", text)
+        self.assertIn("File6 is skipped: no File name", text)
+        self.assertIn("Package list C:\\WINDOWS\\KIVO.CFG (File3, KIVO.CF_ on diskette 1): "
+                      "2 packages, complete", text)
+        self.assertIn(f"An installation writes {self.total} bytes with the script's "
+                      f"{len(self.script)}; TotalSize {self.total}, the same", text)
+
+    def test_a_whole_set(self):
+        for args in (["disk1.img"], ["--diskette", "disk1.img", "--diskette", "DISK2"],
+                     ["DISK2/../disk1.img"]):
+            with self.subTest(args):
+                result = run(self.folder, "test", "-v", *args)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                out = result.stdout.decode()
+                self.assertIn("is whole: 5 files on 2 diskettes (3 packed", out)
+                self.assertIn(": Q.BM_: OK (packed, 9000 bytes expanded)\n", out)
+                self.assertEqual(result.stderr, b"")
+        self.assertEqual(spool_left(), [])
+        # A TotalSize that does not add up only warns.
+        script = self.script.replace(b"TotalSize=%d" % self.total, b"TotalSize=1000")
+        self.build(script=script)
+        writes = self.total - len(self.script) + len(script)
+        result = run(self.folder, "test", "disk1.img")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertIn(b"warning: disk1.img: SETUP.INI: TotalSize is 1000, but an installation "
+                      b"writes %d bytes" % writes, result.stderr)
+
+    def test_broken_sets(self):
+        def cut(name):
+            def change(test):
+                path = os.path.join(test.folder.path, "DISK2", name.lower())
+                os.truncate(path, os.path.getsize(path) // 2)
+            return change
+
+        def damage(test):
+            with open(os.path.join(test.folder.path, "disk1.img"), "r+b") as f:
+                f.write(b"\0" * 512)
+
+        def remove_second(test):
+            shutil.rmtree(os.path.join(test.folder.path, "DISK2"))
+
+        # name, change, exit code, what test and extract report, files extract writes
+        cases = [
+            ("a missing diskette", remove_second, 15,
+             "diskette 2: Q.BM_: the diskette is missing: no disk2, disk2.img or disk2.ima "
+             "beside disk1.img", 3),
+            ("a missing file", lambda t: t.build(leave_out=("P.TX_",)), 16,
+             "diskette 1 (disk1.img): P.TX_: is not on the diskette", 4),
+            ("a cut packed file", cut("Q.BM_"), 6,
+             "diskette 2 (DISK2): Q.BM_: is damaged or cut short", 4),
+            ("a damaged image", damage, 14,
+             "disk1.img: the image cannot be read (no FAT12 diskette image, or a damaged one)", 0),
+            ("a script without [Requirements]",
+             lambda t: t.build(script=t.script.replace(b"[Requirements]", b"[Other]")), 13,
+             "disk1.img: SETUP.INI: is no usable setup script: it has no [Requirements] section",
+             0),
+            ("a script with no file",
+             lambda t: t.build(script=t.script.replace(b"NumFiles=7", b"NumFiles=0")), 13,
+             "disk1.img: SETUP.INI: lists no file (NumFiles of [Requirements] is missing or 0)",
+             0),
+        ]
+        for name, change, code, message, extracted in cases:
+            with self.subTest(name):
+                self.build()
+                change(self)
+                before = self.folder.snapshot()
+                tested = run(self.folder, "test", "disk1.img")
+                self.assertEqual(tested.returncode, code, tested.stderr.decode())
+                self.assertIn(message, tested.stderr.decode())
+                listed = run(self.folder, "list", "--json", "disk1.img")
+                if code in (13, 14):
+                    self.assertEqual(listed.returncode, code)
+                else:
+                    # A file that cannot be had is named, and listed with what is known.
+                    self.assertEqual(listed.returncode, code if code != 6 else 0,
+                                     listed.stderr.decode())
+                    self.assertEqual(len(json.loads(listed.stdout)["files"]), 5)
+                self.assertEqual(self.folder.snapshot(), before, "test and list write nothing")
+                result = run(self.folder, "extract", "disk1.img", "out")
+                self.assertEqual(result.returncode, code, result.stderr.decode())
+                self.assertIn(message, result.stderr.decode())
+                out = os.path.join(self.folder.path, "out")
+                written = [f for _, _, names in os.walk(out) for f in names]
+                self.assertEqual(len(written), extracted, "every other file is written")
+                self.assertEqual([f for f in written if f.startswith(".")], [])
+                shutil.rmtree(out, ignore_errors=True)
+                self.assertEqual(spool_left(), [])
+
+    def test_a_set_is_told_from_packed_files(self):
+        # A folder, SETUP.INI in any case, and an image are sets; other names are packed files.
+        os.rename(os.path.join(self.folder.path, "src", "SETUP.INI"),
+                  os.path.join(self.folder.path, "src", "setup.ini"))
+        for operand in ("src/setup.ini", "disk1.img", "src"):
+            with self.subTest(operand):
+                result = run(self.folder, "list", operand)
+                self.assertIn(b"Tiny Setup", result.stdout, result.stderr.decode())
+        result = run(self.folder, "list", "src/P.TX_.packed")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"30000", result.stdout)
+        for args, message in (
+                (["list", "disk1.img", "src/P.TX_.packed"], "a set is listed or tested alone"),
+                (["list", "--json", "src/P.TX_.packed"], "belong to the listing of a SET"),
+                (["list", "--dest", "here", "disk1.img"], "--dest here: is no DOS path"),
+                (["list", "--include", "*.EXE", "disk1.img"],
+                 "--include *.EXE: matches no file the set installs into C:\\APP\\"),
+                (["extract", "--include", "*.EXE", "disk1.img", "out"], "matches no file")):
+            with self.subTest(args):
+                result = run(self.folder, *args)
+                self.assertEqual(result.returncode, 64, result.stderr.decode())
+                self.assertIn(message, result.stderr.decode())
+        self.assertFalse(os.path.exists(os.path.join(self.folder.path, "out")))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "setup/shell/script.h"
+#include "setup/shell/script_values.h"
 #include "setup/shell/session.h"
 #include "setup/shell/setup_script.h"
 #include "tests/support/virtual_pc.h"
@@ -138,6 +139,33 @@ TEST_F(ScriptReadingTest, RecordsOfANamedScript) {
     EXPECT_FALSE(setup::ReadIniValues(script, 2, values)) << "no KeyName: skipped";
     // The session's script (A:\SETUP.INI, missing here) played no part.
     EXPECT_EQ(setup::ReadScriptInt("Requirements", "NumFiles"), 0);
+}
+
+// A script file read through the records: whether it has requirements at all, told apart from a
+// script whose requirements list no file.
+TEST_F(ScriptReadingTest, RequirementsAreFoundOnlyInASectionWithAKey) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool has;
+        int numFiles;
+    };
+    const Case cases[] = {
+        {"no such section", "[Files]\r\nFile1=A.TXT\r\n", false, 0},
+        {"an empty section", "[Requirements]\r\n[Files]\r\nFile1=A.TXT\r\n", false, 0},
+        {"NumFiles of 0", "[Requirements]\r\nNumFiles=0\r\n", true, 0},
+        {"any key, in any case", "[REQUIREMENTS]\r\ncaption=X\r\n", true, 0},
+        {"files", "[Requirements]\r\nNumFiles=2\r\n", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc.WriteFile("A:\\SETUP.INI", c.script);
+        const setup::ScriptValues script = setup::ScriptFileValues("A:\\SETUP.INI", "", "", "");
+        EXPECT_EQ(setup::HasRequirements(script), c.has);
+        EXPECT_EQ(setup::ReadRequirements(script).numFiles, c.numFiles);
+    }
+    const setup::ScriptValues missing = setup::ScriptFileValues("A:\\NOSUCH.INI", "", "", "");
+    EXPECT_FALSE(setup::HasRequirements(missing));
 }
 
 } // namespace

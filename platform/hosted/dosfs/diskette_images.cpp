@@ -1,5 +1,5 @@
 // Diskette images through mtools: mcopy copies the files out, mattrib lists their attributes.
-#include "platform/hosted/machine/diskette_images.h"
+#include "platform/hosted/dosfs/diskette_images.h"
 
 #include <fcntl.h>
 #include <spawn.h>

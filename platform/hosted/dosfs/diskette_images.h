@@ -1,5 +1,6 @@
-// Diskette images (FAT12, 360 KB to 2.88 MB) as diskettes for drive A: their files are copied
+// Diskette images (FAT12, 360 KB to 2.88 MB) as folders of DOS files: their files are copied
 // with mtools into a temporary folder for the run, with their names, attributes and stamps.
+// The machine puts them into drive A; the mopak2 tool reads sets of setup diskettes from them.
 #pragma once
 
 #include <string>
