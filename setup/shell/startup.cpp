@@ -6,7 +6,6 @@
 #include "platform/dos.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
-#include "platform/shared/ascii_text.h"
 #include "platform/user.h"
 #include "setup/shell/dos_names.h"
 #include "setup/shell/install_log.h"
@@ -54,26 +53,12 @@ bool ProductMarkerPresent() {
     return OrdinaryFileExists(ProductMarkerPath());
 }
 
-// Whether the script has a [Requirements] section at all: a file of other bytes (or none) reads
-// as a script without one.
-bool HasRequirementsSection(const std::string& scriptPath) {
-    char sections[4096] = {};
-    const int length = win::GetPrivateProfileString(nullptr, nullptr, "", sections, sizeof sections,
-                                                    scriptPath.c_str());
-    for (int at = 0; at < length;) {
-        const std::string name(sections + at);
-        if (shared::SameAsciiText(name, "Requirements")) return true;
-        at += static_cast<int>(name.size()) + 1;
-    }
-    return false;
-}
-
 // Why setup ends before its window at the given group count, for the log (the user is only
 // told that the product is not installed).
 std::string WhyNothingIsInstalled(const std::string& scriptPath, int numGroups) {
     if (!OrdinaryFileExists(scriptPath))
         return "the setup script " + scriptPath + " is not there: nothing to install";
-    if (!HasRequirementsSection(scriptPath))
+    if (!ScriptFileHasSection(scriptPath, "Requirements"))
         return scriptPath + " has no [Requirements] section: it cannot be read as a setup script";
     if (numGroups < 0)
         return scriptPath + " gives NumGroups " + std::to_string(numGroups) +
