@@ -53,6 +53,8 @@ import tempfile
 import threading
 from typing import Dict, Iterable, Iterator, Optional, Tuple, Union
 
+__version__ = "0.1"  # the project's version (CMakeLists.txt); python/pyproject.toml reads it
+
 __all__ = [
     "Mopak2Error", "LzhError", "DosError", "load",
     "pack", "expand", "pack_bytes", "expand_bytes",
