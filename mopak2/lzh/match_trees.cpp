@@ -501,8 +501,8 @@ template <bool kFirstMatch, bool kSecondMatch>
 
 // How many strings PlaceNear passes along the strings' order before it leaves r to the descent.
 // for the copy inside a match, and for the last string of the same first two bytes.
-constexpr unsigned NEAR_STEPS = 8;
-constexpr unsigned RECENT_STEPS = 2;
+constexpr unsigned NEAR_STEPS = 32;
+constexpr unsigned RECENT_STEPS = 8;
 
 // The best match for r among the nodes from `parent`, below which r has just gone on side
 // `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
