@@ -426,6 +426,55 @@ std::vector<HardInput> HardInputs(std::size_t size) {
         inputs.push_back({"two counters", "match search: two chains per tree", b});
     }
     {
+        // Rounds n = 0, 1, 2, ... each writing 0x23, hi, n mod 256 for 12 values of hi spread
+        // over 0 to 255: twelve chains in the tree of 0x23, more than a tree's chain ends.
+        Bytes b;
+        for (std::uint32_t n = 0; b.size() < size; ++n)
+            for (unsigned k = 0; k < 12; ++k)
+                b.insert(b.end(), {0x23, static_cast<std::uint8_t>(k * 256 / 12),
+                                   static_cast<std::uint8_t>(n)});
+        b.resize(size);
+        inputs.push_back({"12 interleaved counters", "match search: more chains than chain ends", b});
+    }
+    // Records of `record` bytes, each '#', a tag, a two-byte counter (most significant byte first)
+    // and then '.' up to the record's size, for `count` counters in turn: with tags spread over
+    // 0 to 255 each counter makes chains of its own; with one tag (sameTag) they lie inside one
+    // another's range. Chains more than 64 bytes apart, and runs of '.' whose strings differ only
+    // behind them, make the trees deep where the chain ends do not reach.
+    auto records = [&](const char* name, const char* why, unsigned record, unsigned count,
+                       bool sameTag) {
+        Bytes b;
+        for (std::uint32_t n = 0; b.size() < size; ++n) {
+            for (unsigned k = 0; k < count; ++k) {
+                const std::uint32_t value = sameTag ? n + k * 65536 / count : n;
+                b.insert(b.end(), {'#', static_cast<std::uint8_t>(sameTag ? 'A' : k * 256 / count),
+                                   static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value)});
+                b.insert(b.end(), record - 4, '.');
+            }
+        }
+        b.resize(size);
+        inputs.push_back({name, why, b});
+    };
+    records("4 counters in 4-byte records", "match search: four chains per tree", 4, 4, false);
+    records("8 counters in 4-byte records", "match search: eight chains per tree", 4, 8, false);
+    records("4 counters behind one tag", "match search: chains inside one another", 4, 4, true);
+    records("a counter in 16-byte records", "match search: chains of runs", 16, 1, false);
+    records("a counter in 33-byte records", "match search: chains far apart", 33, 1, false);
+    records("8 counters in 16-byte records", "match search: many chains of runs", 16, 8, false);
+    records("a counter in 100-byte records", "match search: chains far apart", 100, 1, false);
+    {
+        // 61 equal bytes and then one other: every string of the run is met whole again.
+        std::mt19937 own(61);
+        Bytes b;
+        while (b.size() < size) {
+            b.insert(b.end(), 61, 'x');
+            b.push_back(static_cast<std::uint8_t>(own()));
+        }
+        b.resize(size);
+        inputs.push_back({"61 of 62", "match search: whole 60-byte strings again", b});
+    }
+    {
         // 59 equal bytes and then one other, repeated: long common beginnings that never reach
         // the full 60 bytes at a nearer position.
         Bytes b;

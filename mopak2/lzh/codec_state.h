@@ -136,10 +136,23 @@ struct CodecState {
     // search fetches both before it knows which way it goes, and steps down without a branch.
     alignas(64) std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
     alignas(64) std::uint16_t treeParent[TREE_LINKS];
+    // The strings of each tree in their order, as a list: treeNeighbour[p][LOWER] is the node of
+    // the nearest string below p's in p's tree, treeNeighbour[p][HIGHER] that of the nearest one
+    // above it (NO_NODE: none). A new string goes below the one of its two neighbours that has
+    // no child on its side, and the greatest string below a node is its lower neighbour, so that
+    // an insertion that knows a node near its place, and every removal, need not walk the tree.
+    // Entry NO_NODE takes the writes aimed at a missing neighbour.
+    alignas(64) std::uint16_t treeNeighbour[TREE_LINKS][2];
     // Per tree, its newest leaves (the most recently placed first), each with its in-order
     // neighbours: a string between them goes below the leaf, and finds its match there, without
     // the descent (see match_trees.cpp).
     ChainEnd chainEnds[256][CHAIN_ENDS];
+    // By the first two bytes of a string (the first in the low byte), the position last inserted
+    // whose string began with them: a node near the place of the next such string, when it is
+    // still in its tree with those bytes.
+    std::uint16_t recentByPrefix[1 << 16];
+    // Per tree, whether its last descent that asked for a match met many nodes.
+    bool deepTree[256];
     std::uint16_t matchLength; // 0, or 3 to 60
     std::uint16_t matchOffset; // distance - 1
 };

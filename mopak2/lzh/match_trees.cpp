@@ -17,6 +17,17 @@ namespace {
 using Links = std::uint16_t[2];
 Links* const link = codec.treeLink;
 std::uint16_t* const treeParent = codec.treeParent;
+Links* const neighbour = codec.treeNeighbour;
+
+// Leaf r was just put below p on side d (p is a node, not an anchor): r's neighbour on the
+// other side is p, and on side d the node that was p's neighbour there.
+void LinkNeighbours(unsigned r, unsigned p, int d) {
+    const unsigned beyond = neighbour[p][d];
+    neighbour[r][d] = static_cast<std::uint16_t>(beyond);
+    neighbour[r][d ^ 1] = static_cast<std::uint16_t>(p);
+    neighbour[p][d] = static_cast<std::uint16_t>(r);
+    neighbour[beyond][d ^ 1] = static_cast<std::uint16_t>(r);
+}
 
 // The link of p's parent that points at p now points at q.
 // The link is chosen by index, not by a branch, which could not be foreseen.
@@ -34,6 +45,12 @@ void TakeOverNode(std::uint16_t r, std::uint16_t p) {
     treeParent[link[p][HIGHER]] = r;
     ReplaceInParent(p, r);
     treeParent[p] = NO_NODE;
+    const unsigned below = neighbour[p][LOWER];
+    const unsigned above = neighbour[p][HIGHER];
+    neighbour[r][LOWER] = static_cast<std::uint16_t>(below);
+    neighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
+    neighbour[below][HIGHER] = r;
+    neighbour[above][LOWER] = r;
 }
 
 // The 8 bytes at bytes, in memory order.
@@ -254,6 +271,7 @@ struct Shortcut {
     const bool keep = d != sideOfE && link[e][d ^ 1] == NO_NODE;
     link[e][d] = static_cast<std::uint16_t>(r);
     treeParent[r] = static_cast<std::uint16_t>(e);
+    LinkNeighbours(r, e, d);
     ChainEnd leaf;
     leaf.node = static_cast<std::uint16_t>(r);
     leaf.bound[d] = static_cast<std::uint16_t>(beyond);
@@ -263,6 +281,10 @@ struct Shortcut {
     RememberChild(ends, used, keep, leaf);
     return {true, k.length, distance};
 }
+
+// A descent that asks for its match and meets this many nodes or more marks its tree as deep: the
+// insertions into it then try the way from the last string of the same first two bytes first.
+constexpr unsigned DEEP_DESCENT = 24;
 
 // A leaf put below a node this near to it (in positions) may continue a chain; one in eight of
 // them, picked by a hash of the position, is looked at...
@@ -343,10 +365,14 @@ template <bool kMatch> class Descent {
     // One node down; false once r is in its place (which the last step then puts it in).
     [[gnu::always_inline]] bool Step() {
         if (next_ == NO_NODE) {
-            if (!done_) Place();
+            if (!done_) {
+                if constexpr (kMatch) codec.deepTree[codec.window[r_]] = steps_ >= DEEP_DESCENT;
+                Place();
+            }
             return false;
         }
         p_ = next_;
+        if constexpr (kMatch) ++steps_;
         // Byte 0 is equal within a tree. The first two words from byte 1 at once; when they
         // differ, the first that differs gives the direction (and the length, when it counts).
         const std::uint8_t* const window = codec.window;
@@ -391,6 +417,14 @@ template <bool kMatch> class Descent {
         next_ = link[s][direction];
     }
     [[gnu::always_inline]] bool Done() const { return done_; }
+    [[gnu::always_inline]] void SetBest(unsigned best) { best_ = best; }
+    // Puts r below node p on side direction, where the descent would have put it.
+    [[gnu::always_inline]] void PlaceBelow(unsigned p, int direction) {
+        p_ = p;
+        direction_ = direction;
+        next_ = NO_NODE;
+        Place();
+    }
     // r takes the place of p, whose 60 bytes it holds, with p's distance.
     [[gnu::always_inline]] void TakeOver(unsigned p) {
         TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
@@ -414,6 +448,11 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] void Place() {
         link[p_][direction_] = static_cast<std::uint16_t>(r_);
         treeParent[r_] = static_cast<std::uint16_t>(p_);
+        if (p_ < NO_NODE) [[likely]] {
+            LinkNeighbours(r_, p_, direction_);
+        } else {
+            neighbour[r_][LOWER] = neighbour[r_][HIGHER] = NO_NODE;
+        }
         if (((r_ - p_) & WINDOW_MASK) < NEAR_PARENT) [[unlikely]]
             RememberRun(r_, p_, direction_);
         length_ = best_ >> 12;
@@ -431,6 +470,7 @@ template <bool kMatch> class Descent {
     // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
     // 3 are no match and are dropped at the end; any length of 3 or more beats them.
     unsigned best_ = 0;
+    unsigned steps_ = 0; // nodes met, counted when the match is asked for
     bool done_ = false;
     unsigned length_ = 0;
     unsigned distance_ = 0;
@@ -459,6 +499,104 @@ template <bool kFirstMatch, bool kSecondMatch>
     }
 }
 
+// How many strings PlaceNear passes along the strings' order before it leaves r to the descent.
+// for the copy inside a match, and for the last string of the same first two bytes.
+constexpr unsigned NEAR_STEPS = 32;
+constexpr unsigned RECENT_STEPS = 8;
+
+// The best match for r among the nodes from `parent`, below which r has just gone on side
+// `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
+// descent would have met. L, the longest match, is that of r's neighbour below or above it
+// (both lie on the path); when it is under 3 there is no match. Else the match is the nearest
+// node of the path that agrees with r for L bytes. Such nodes lie between the strings that agree
+// with r for fewer bytes, and the way up stops once it has passed one of those on each side: the
+// nodes above lie beyond both, outside the subtree that holds them.
+[[gnu::noinline]] unsigned BestOnPath(unsigned r, unsigned parent, int side, unsigned longest) {
+    if (longest < MIN_MATCH) return 0;
+    const std::uint8_t* const window = codec.window;
+    unsigned best = 0;
+    bool shortBelow = false; // a node of the path below r agrees with it for fewer than L bytes
+    bool shortAbove = false;
+    unsigned a = parent;
+    int from = side; // r's side of a
+    while (a < NO_NODE) {
+        const unsigned length = CompareStrings(window, r, a).length;
+        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+        if (length < longest) {
+            if (from == HIGHER)
+                shortBelow = true;
+            else
+                shortAbove = true;
+            if (shortBelow && shortAbove) break;
+        }
+        const unsigned up = treeParent[a];
+        from = link[up][HIGHER] == a ? HIGHER : LOWER;
+        a = up;
+    }
+    return best;
+}
+
+// Puts r into its place from x, a node of r's tree, with k the comparison of r with x, going
+// along the strings' order towards r until r lies between two neighbours: r goes below the one
+// of them that has no child on r's side, where the descent would put it. False, with nothing
+// changed, when r is more than NEAR_STEPS strings away from x.
+template <bool kMatch>
+[[gnu::noinline]] bool PlaceNear(Descent<kMatch>& d, unsigned r, unsigned x, Comparison k, unsigned maxSteps) {
+    const std::uint8_t* const window = codec.window;
+    const int direction = k.direction;
+    unsigned near = x;
+    for (unsigned steps = 0; steps < maxSteps; ++steps) {
+        const unsigned beyond = neighbour[near][direction];
+        Comparison b{0, direction ^ 1};
+        if (beyond != NO_NODE) b = CompareStrings(window, r, beyond);
+        if (b.length >= LOOKAHEAD) {
+            d.TakeOver(beyond);
+            return true;
+        }
+        if (b.direction != direction) {
+            unsigned parent = beyond;
+            int side = direction ^ 1;
+            if (link[near][direction] == NO_NODE) {
+                parent = near;
+                side = direction;
+            }
+            if constexpr (kMatch) d.SetBest(BestOnPath(r, parent, side, std::max(k.length, b.length)));
+            d.PlaceBelow(parent, side);
+            return true;
+        }
+        near = beyond;
+        k = b;
+    }
+    return false;
+}
+
+// In a deep tree, the last position inserted there whose string began with the same two bytes as
+// r's, when it is in r's tree still; else NO_NODE. Remembers r for the next one.
+[[gnu::always_inline]] inline unsigned Recent(unsigned r) {
+    const std::uint8_t* const window = codec.window;
+    if (!codec.deepTree[window[r]]) [[likely]]
+        return NO_NODE;
+    const unsigned key = window[r] | window[r + 1] << 8;
+    const unsigned x = codec.recentByPrefix[key];
+    codec.recentByPrefix[key] = static_cast<std::uint16_t>(r);
+    if (x == r || treeParent[x] == NO_NODE || window[x] != window[r] ||
+        window[x + 1] != window[r + 1])
+        return NO_NODE;
+    return x;
+}
+
+// Tries to put r into its place from x (NO_NODE: no help), as PlaceNear, unless r is in its
+// place already.
+template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) {
+    if (d.Done() || x == NO_NODE) return;
+    const Comparison k = CompareStrings(codec.window, r, x);
+    if (k.length >= LOOKAHEAD) {
+        d.TakeOver(x);
+        return;
+    }
+    PlaceNear(d, r, x, k, RECENT_STEPS);
+}
+
 // Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
 // r's string, starting from x, a position whose string begins as r's, unless r is in its place
 // already (the shortcut at a chain end) or takes the place of a node with the same 60
@@ -478,8 +616,9 @@ void StartNear(Descent<false>& d, unsigned r, unsigned x) {
         d.TakeOver(x);
         return;
     }
-    unsigned s = x;
     const int direction = k.direction;
+    if (PlaceNear(d, r, x, k, NEAR_STEPS)) return;
+    unsigned s = x;
     unsigned c = x;
     for (;;) {
         unsigned a = treeParent[c];
@@ -510,11 +649,14 @@ void ClearMatchTrees() {
 void ForgetChainEnds() {
     for (auto& ends : codec.chainEnds)
         std::fill(ends, ends + CHAIN_ENDS, NO_CHAIN_END);
+    std::fill(codec.deepTree, codec.deepTree + 256, false);
 }
 
 void InsertPosition(std::uint16_t r) {
     if (codec.CodecStatus != LZH_OK) return;
+    const unsigned recent = Recent(r);
     Descent<true> d(r);
+    TryNear(d, r, recent);
     while (d.Step()) {
     }
     d.Report();
@@ -522,8 +664,10 @@ void InsertPosition(std::uint16_t r) {
 
 void InsertPositionOnly(std::uint16_t r, std::uint16_t near) {
     if (codec.CodecStatus != LZH_OK) return;
+    const unsigned recent = Recent(r);
     Descent<false> d(r);
     StartNear(d, r, near);
+    TryNear(d, r, recent);
     while (d.Step()) {
     }
 }
@@ -532,23 +676,32 @@ void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS, std::uint16_t n
                 std::uint16_t nearS) {
     if (codec.CodecStatus != LZH_OK) return;
     // A descent that StartNear has finished takes no more steps.
+    const unsigned recentR = Recent(r);
+    const unsigned recentS = Recent(s);
     Descent<false> first(r);
     StartNear(first, r, nearR);
+    TryNear(first, r, recentR);
     if (matchOfS) {
         Descent<true> second(s);
+        TryNear(second, s, recentS);
         DescendTogether(first, second);
         second.Report();
     } else {
         Descent<false> second(s);
         StartNear(second, s, nearS);
+        TryNear(second, s, recentS);
         DescendTogether(first, second);
     }
 }
 
 Match InsertBothOfPair(std::uint16_t r, std::uint16_t s) {
     if (codec.CodecStatus != LZH_OK) return {0, 0};
+    const unsigned recentR = Recent(r);
+    const unsigned recentS = Recent(s);
     Descent<true> first(r);
+    TryNear(first, r, recentR);
     Descent<true> second(s);
+    TryNear(second, s, recentS);
     DescendTogether(first, second);
     first.Report();
     return second.Found();
@@ -565,12 +718,10 @@ void RemovePosition(std::uint16_t p) {
         // At most one subtree (no node has the bit of NO_NODE): it takes p's place.
         q = lower + higher - NO_NODE;
     } else {
-        q = lower;
-        if (link[q][HIGHER] != NO_NODE) {
-            // The greatest string below p leaves its place and takes p's lower subtree.
-            do
-                q = link[q][HIGHER];
-            while (link[q][HIGHER] != NO_NODE);
+        // The greatest string below p, its lower neighbour.
+        q = neighbour[p][LOWER];
+        if (q != lower) {
+            // It leaves its place and takes p's lower subtree.
             link[treeParent[q]][HIGHER] = link[q][LOWER];
             treeParent[link[q][LOWER]] = treeParent[q];
             link[q][LOWER] = static_cast<std::uint16_t>(lower);
@@ -583,6 +734,10 @@ void RemovePosition(std::uint16_t p) {
     treeParent[q] = treeParent[p];
     ReplaceInParent(p, static_cast<std::uint16_t>(q));
     treeParent[p] = NO_NODE;
+    const unsigned below = neighbour[p][LOWER];
+    const unsigned above = neighbour[p][HIGHER];
+    neighbour[below][HIGHER] = static_cast<std::uint16_t>(above);
+    neighbour[above][LOWER] = static_cast<std::uint16_t>(below);
     ChainEnd* const ends = codec.chainEnds[codec.window[p]];
     if (ends[0].node != NO_NODE) [[unlikely]]
         NoteRemoval(ends, p, movedUp);

@@ -239,6 +239,38 @@ Bytes ChainWithRecurringBlock(std::size_t size, int every, std::uint8_t fill,
     return bytes;
 }
 
+// Records of `record` bytes, each '#', a tag, a two-byte counter (most significant byte first)
+// and '.' up to the record's size, for `count` counters in turn; with sameTag all behind one tag,
+// inside one another's range, else with tags spread over 0 to 255. Deep trees whose insertions
+// take the way along the strings' order from the copy or from the last string of the same two
+// first bytes, and whose matches come from the path above the new place.
+Bytes Records(std::size_t size, unsigned record, unsigned count, bool sameTag) {
+    Bytes bytes;
+    for (std::uint32_t n = 0; bytes.size() < size; ++n) {
+        for (unsigned k = 0; k < count; ++k) {
+            const std::uint32_t value = sameTag ? n + k * 65536 / count : n;
+            bytes.insert(bytes.end(),
+                         {'#', static_cast<std::uint8_t>(sameTag ? 'A' : k * 256 / count),
+                          static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+            bytes.insert(bytes.end(), record - 4, '.');
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+// Rounds n = 0, 1, ... each writing 0x23, hi, n mod 256 for `count` values of hi spread over 0
+// to 255.
+Bytes InterleavedCounters(std::size_t size, unsigned count) {
+    Bytes bytes;
+    for (std::uint32_t n = 0; bytes.size() < size; ++n)
+        for (unsigned k = 0; k < count; ++k)
+            bytes.insert(bytes.end(), {0x23, static_cast<std::uint8_t>(k * 256 / count),
+                                       static_cast<std::uint8_t>(n)});
+    bytes.resize(size);
+    return bytes;
+}
+
 struct Input {
     std::string name;
     Bytes bytes;
@@ -338,6 +370,23 @@ std::vector<Input> GeneratedInputs() {
         for (std::uint32_t seed = 1; seed <= 16; ++seed)
             inputs.push_back({"random_chains_" + std::to_string(seed),
                               TurnTakingCounters(20000 + 1000 * seed, RandomCounters(seed), seed)});
+    }
+    {
+        struct Case {
+            unsigned record;
+            unsigned count;
+            bool sameTag;
+        };
+        const Case cases[] = {{4, 4, false}, {4, 8, false}, {4, 4, true}, {4, 16, true},
+                              {16, 1, false}, {33, 1, false}, {16, 8, false}, {70, 4, false},
+                              {100, 1, false}, {8, 8, false}};
+        for (const Case& c : cases)
+            inputs.push_back({"records_" + std::to_string(c.record) + "_" +
+                                  std::to_string(c.count) + (c.sameTag ? "_one_tag" : ""),
+                              Records(40000, c.record, c.count, c.sameTag)});
+        for (unsigned count : {3u, 12u, 32u, 256u})
+            inputs.push_back({"interleaved_counters_" + std::to_string(count),
+                              InterleavedCounters(40000, count)});
     }
     inputs.push_back({"growing_runs_100000", GrowingRuns(100000)});
     inputs.push_back({"mutated_copies_200000", MutatedCopies(200000, 31, 50)});
