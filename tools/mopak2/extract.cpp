@@ -121,8 +121,8 @@ int Extract(const std::string& setOperand, const std::string& dest, const Extrac
         if (outcome.Ok()) {
             if (file.packed) {
                 LzhRun run;
-                outcome = RunLzh(source.path, pending.Path(), "D", RunNames{source.shown, target},
-                                 options.quiet, run);
+                outcome = ExpandWhole(source.path, pending.Path(), RunNames{source.shown, target},
+                                      options.quiet, run);
                 bytes = run.targetSize;
             } else {
                 outcome = CopyPlain(source.path, pending.Path(), source.shown, target, bytes);

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "default_target.h"
 #include "lzh_messages.h"
@@ -33,6 +36,28 @@ std::int64_t PackedHeaderSize(const std::string& path) {
         static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     return static_cast<std::int32_t>(value);
+}
+
+Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std::int64_t fileSize,
+                          std::int64_t& unpacked) {
+    unpacked = -1;
+    if (fileSize == 0)
+        return Failure(LZH_EMPTY_SOURCE, shown + ": is empty, and no packed file (a packed file "
+                                                 "holds at least its 4-byte header)");
+    if (fileSize < 4)
+        return Failure(LZH_READ_OVERRUN, shown + ": is no packed file (" +
+                                             std::to_string(fileSize) +
+                                             " bytes, shorter than its 4-byte header)");
+    unpacked = PackedHeaderSize(path);
+    if (unpacked < 0)
+        return Failure(LZH_READ_OVERRUN,
+                       shown + ": is no packed file (its size field holds " +
+                           std::to_string(unpacked) + ", below 0)");
+    if (unpacked == 0 && fileSize > kEmptyPackedSize)
+        return Failure(LZH_READ_OVERRUN,
+                       shown + ": is no packed file (its size field holds 0, but it is " +
+                           std::to_string(fileSize) + " bytes long, not 4)");
+    return {};
 }
 
 namespace {
@@ -87,13 +112,37 @@ Outcome OpenSource(const std::string& operand, Source& source) {
     return CheckSource(operand, source.info);
 }
 
+// Writes the packed form of an empty file into path, as a run of the export would report it.
+Outcome WriteEmptyPackedFile(const std::string& path, const std::string& shown, LzhRun& run) {
+    static constexpr unsigned char kHeader[kEmptyPackedSize] = {0, 0, 0, 0};
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return Failure(LZH_NO_TARGET, shown + ": cannot be created (" + std::strerror(errno) + ")");
+    ssize_t written = ::write(fd, kHeader, sizeof kHeader);
+    int error = errno;
+    if (::close(fd) != 0 && written == static_cast<ssize_t>(sizeof kHeader)) {
+        error = errno;
+        written = -1;
+    }
+    if (written != static_cast<ssize_t>(sizeof kHeader))
+        return Failure(LZH_WRITE_FAILED,
+                       shown + ": writing fell short (" + std::strerror(error) + ")");
+    run = LzhRun{LZH_OK, 0, kEmptyPackedSize};
+    return {};
+}
+
 // Packs or expands (mode "E" or "D") source into destination, then removes the source unless
 // it is kept.
 int Transform(const std::string& operand, const Destination& destination, const char* mode,
               const JobOptions& options) {
-    if (destination.toStdout && !options.force && *mode == 'E' && ::isatty(STDOUT_FILENO))
-        return Report(Failure(EXIT_USAGE, "packed data is not written to a terminal (give -f to "
-                                          "force it, or -o NAME for a file)"));
+    const bool packing = *mode == 'E';
+    struct stat link {};
+    if (operand != "-" && !options.force && !destination.toStdout &&
+        ::lstat(operand.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return Report(Failure(EXIT_NOT_A_FILE,
+                              operand + ": is a symbolic link (give -f to " +
+                                  (packing ? "pack" : "expand") +
+                                  " the file it names; the link is then removed unless -k)"));
     Source source;
     Outcome opened = OpenSource(operand, source);
     if (!opened.Ok()) return Report(opened);
@@ -110,8 +159,14 @@ int Transform(const std::string& operand, const Destination& destination, const 
     if (!created.Ok()) return Report(created);
 
     LzhRun run;
-    Outcome ran = RunLzh(source.path, result.Path(), mode,
-                         RunNames{source.shown, destination.Shown()}, options.quiet, run);
+    const RunNames names{source.shown, destination.Shown()};
+    Outcome ran;
+    if (!packing)
+        ran = ExpandWhole(source.path, result.Path(), names, options.quiet, run);
+    else if (source.info.st_size == 0)
+        ran = WriteEmptyPackedFile(result.Path(), destination.Shown(), run);
+    else
+        ran = RunLzh(source.path, result.Path(), mode, names, options.quiet, run);
     if (!ran.Ok()) return Report(ran);
 
     if (destination.toStdout) {
@@ -123,21 +178,27 @@ int Transform(const std::string& operand, const Destination& destination, const 
         if (!committed.Ok()) return Report(committed);
     }
 
-    std::int64_t packed = *mode == 'E' ? run.targetSize : run.sourceSize;
-    std::int64_t unpacked = *mode == 'E' ? run.sourceSize : run.targetSize;
+    std::int64_t packed = packing ? run.targetSize : run.sourceSize;
+    std::int64_t unpacked = packing ? run.sourceSize : run.targetSize;
     bool removed = false;
+    int code = 0;
     if (!options.keep && !source.fromStdin && !destination.toStdout) {
-        if (::unlink(operand.c_str()) == 0)
+        if (::unlink(operand.c_str()) == 0) {
             removed = true;
-        else if (!options.quiet)
-            std::fprintf(stderr, "mopak2: %s: cannot be removed; it stays\n", operand.c_str());
+        } else {
+            // A warning, which -q does not hide: the result is whole, but the source the user
+            // expected to be gone is still there.
+            std::fprintf(stderr, "mopak2: warning: %s: cannot be removed (%s); it stays beside %s\n",
+                         operand.c_str(), std::strerror(errno), destination.file.c_str());
+            code = EXIT_NOT_REMOVED;
+        }
     }
     if (options.verbose)
         std::fprintf(stderr, "%s: %lld -> %lld bytes, %.1f%% saved -> %s%s\n", source.shown.c_str(),
                      static_cast<long long>(run.sourceSize), static_cast<long long>(run.targetSize),
                      Saved(packed, unpacked), destination.Shown().c_str(),
                      removed ? " (source removed)" : "");
-    return 0;
+    return code;
 }
 
 } // namespace
@@ -190,9 +251,32 @@ Outcome RunLzh(const std::string& source, const std::string& target, const char*
         LZH(ansiSource.c_str(), ansiTarget.c_str(), mode, &run.status, &run.sourceSize,
             &run.targetSize);
     }
+    if (run.status == LZH_NO_SOURCE) {
+        // The library does not say why; the host does.
+        int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Failure(LZH_NO_SOURCE,
+                           names.source + ": cannot be opened (" + std::strerror(errno) + ")");
+        ::close(fd);
+    }
     if (run.status != LZH_OK)
         return Failure(ExitCodeOf(run.status),
                        FailureMessage(run.status, names.source, names.target));
+    return {};
+}
+
+Outcome ExpandWhole(const std::string& source, const std::string& target, const RunNames& names,
+                    bool quiet, LzhRun& run) {
+    std::int64_t unpacked = -1;
+    Outcome form = CheckPackedHeader(source, names.source, SizeOf(source), unpacked);
+    if (!form.Ok()) return form;
+    Outcome ran = RunLzh(source, target, "D", names, quiet, run);
+    if (!ran.Ok()) return ran;
+    if (run.targetSize != unpacked)
+        return Failure(LZH_READ_OVERRUN, names.source + ": expands to " +
+                                             std::to_string(run.targetSize) +
+                                             " bytes, but its header gives " +
+                                             std::to_string(unpacked));
     return {};
 }
 
@@ -205,24 +289,42 @@ int PackFile(const std::string& operand, const JobOptions& options) {
 
 int ExpandFile(const std::string& operand, const JobOptions& options) {
     Destination destination = ChosenDestination(operand, options);
-    if (!destination.toStdout && destination.file.empty())
+    if (!destination.toStdout && destination.file.empty()) // the command line has refused it
         return Report(Failure(EXIT_USAGE, operand + ": a packed file does not keep its original "
                                                     "name; name the result with -o NAME, or "
                                                     "write it to standard output with -c"));
     return Transform(operand, destination, "D", options);
 }
 
+namespace {
+
+// Expands the source to nowhere (a temporary file, removed again), as a whole packed file.
+Outcome TestWhole(const Source& source, bool quiet, LzhRun& run) {
+    PendingFile scratch;
+    Outcome created = scratch.CreateTemporary();
+    if (!created.Ok()) return created;
+    return ExpandWhole(source.path, scratch.Path(), RunNames{source.shown, "the test's output"},
+                       quiet, run);
+}
+
+// The modification time in local time ("2027-01-03 08:20:26").
+std::string StampText(const struct stat& info) {
+    struct tm local {};
+    char text[32] = "-";
+    if (::localtime_r(&info.st_mtim.tv_sec, &local) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
 int TestFile(const std::string& operand, const JobOptions& options) {
     Source source;
     Outcome opened = OpenSource(operand, source);
     if (!opened.Ok()) return Report(opened);
-    PendingFile scratch;
-    Outcome created = scratch.CreateTemporary();
-    if (!created.Ok()) return Report(created);
     LzhRun run;
-    Outcome ran = RunLzh(source.path, scratch.Path(), "D",
-                         RunNames{source.shown, "the test's output"}, options.quiet, run);
-    if (!ran.Ok()) return Report(ran);
+    Outcome tested = TestWhole(source, options.quiet, run);
+    if (!tested.Ok()) return Report(tested);
     if (options.verbose)
         std::fprintf(stderr, "%s: OK (%lld bytes expand to %lld)\n", source.shown.c_str(),
                      static_cast<long long>(run.sourceSize),
@@ -230,36 +332,34 @@ int TestFile(const std::string& operand, const JobOptions& options) {
     return 0;
 }
 
-void PrintListHeading() {
-    std::printf("%12s %12s %7s  %s\n", "packed", "unpacked", "saved", "name");
+void PrintListHeading(bool verbose) {
+    std::printf("%12s %12s %7s  %s%s\n", "packed", "unpacked", "saved", verbose ? "time       " : "",
+                verbose ? "          name" : "name");
 }
 
-int ListFile(const std::string& operand, ListTotals& totals) {
+int ListFile(const std::string& operand, const JobOptions& options, ListTotals& totals) {
     Source source;
     Outcome opened = OpenSource(operand, source);
     if (!opened.Ok()) return Report(opened);
+    LzhRun run;
+    Outcome tested = TestWhole(source, options.quiet, run);
+    if (!tested.Ok()) return Report(tested);
     std::int64_t packed = source.info.st_size;
-    std::int64_t unpacked = PackedHeaderSize(source.path);
-    if (packed < 4)
-        return Report(
-            Failure(LZH_READ_OVERRUN,
-                    source.shown + ": is no packed file (shorter than its 4-byte header)"));
-    if (unpacked <= 0)
-        return Report(Failure(LZH_READ_OVERRUN, source.shown +
-                                                    ": is no packed file (its size field holds " +
-                                                    std::to_string(unpacked) + ")"));
-    std::printf("%12lld %12lld %6.1f%%  %s\n", static_cast<long long>(packed),
-                static_cast<long long>(unpacked), Saved(packed, unpacked), source.shown.c_str());
+    std::int64_t unpacked = run.targetSize;
+    const std::string stamp = options.verbose ? StampText(source.info) + "  " : "";
+    std::printf("%12lld %12lld %6.1f%%  %s%s\n", static_cast<long long>(packed),
+                static_cast<long long>(unpacked), Saved(packed, unpacked), stamp.c_str(),
+                source.shown.c_str());
     ++totals.files;
     totals.packed += packed;
     totals.unpacked += unpacked;
     return 0;
 }
 
-void PrintListTotals(const ListTotals& totals) {
-    std::printf("%12lld %12lld %6.1f%%  (%d files)\n", static_cast<long long>(totals.packed),
+void PrintListTotals(const ListTotals& totals, bool verbose) {
+    std::printf("%12lld %12lld %6.1f%%  %s(%d files)\n", static_cast<long long>(totals.packed),
                 static_cast<long long>(totals.unpacked), Saved(totals.packed, totals.unpacked),
-                totals.files);
+                verbose ? "                     " : "", totals.files);
 }
 
 } // namespace mopak2_tool

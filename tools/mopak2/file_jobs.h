@@ -17,7 +17,14 @@ struct JobOptions {
     bool quiet = false;    // -q: no progress bar, no notes
 };
 
-// Each returns the exit code for the file (0 on success); a failure has been reported.
+// The packed form of an empty file: a header whose size field is 0, and no code. The export
+// refuses an empty source (status 8), so the tool writes this form itself.
+constexpr std::int64_t kEmptyPackedSize = 4;
+
+// Each returns the exit code for the file (0 on success); a failure has been reported. Packing
+// and expanding refuse a symbolic link as source unless forced (-f) or writing to standard
+// output, since the source is removed after success; a source that cannot be removed gives
+// EXIT_NOT_REMOVED after a warning, its result being whole.
 int PackFile(const std::string& operand, const JobOptions& options);
 int ExpandFile(const std::string& operand, const JobOptions& options);
 int TestFile(const std::string& operand, const JobOptions& options);
@@ -26,15 +33,24 @@ int TestFile(const std::string& operand, const JobOptions& options);
 // or -1 when the file is shorter than that or cannot be read.
 std::int64_t PackedHeaderSize(const std::string& path);
 
+// Whether the file at path, of fileSize bytes, has the form of a packed file as far as its header
+// tells: the 4-byte header, and a size field of 0 or more (0 only with nothing behind the
+// header, which is how an empty file is packed). unpacked gets the size field. A failure names
+// the file as shown: exit code 8 for an empty file, 6 for any other that is no packed file.
+Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std::int64_t fileSize,
+                          std::int64_t& unpacked);
+
 // The sums over the files of a listing.
 struct ListTotals {
     int files = 0;
     std::int64_t packed = 0;
     std::int64_t unpacked = 0;
 };
-void PrintListHeading();
-int ListFile(const std::string& operand, ListTotals& totals);
-void PrintListTotals(const ListTotals& totals);
+// The listing expands each file as test does, so that it lists only whole packed files; verbose
+// adds each file's time stamp.
+void PrintListHeading(bool verbose);
+int ListFile(const std::string& operand, const JobOptions& options, ListTotals& totals);
+void PrintListTotals(const ListTotals& totals, bool verbose);
 
 // The text the library takes for a host path: Windows (ANSI) characters, at most 255 of them,
 // no backslash (the library would take it for a separator) and no leading "X:" (a drive).
@@ -55,5 +71,12 @@ struct RunNames {
 // quiet; a failure names the files as the user knows them.
 Outcome RunLzh(const std::string& source, const std::string& target, const char* mode,
                const RunNames& names, bool quiet, LzhRun& run);
+
+// Expands the packed file at source into target through the export, taking only a whole packed
+// file: CheckPackedHeader's form, and data that expand to exactly the size its header gives (the
+// export stops with status 6 when they end before). What every command that expands holds a
+// packed file to, so that expand, test and list agree on what is one.
+Outcome ExpandWhole(const std::string& source, const std::string& target, const RunNames& names,
+                    bool quiet, LzhRun& run);
 
 } // namespace mopak2_tool

@@ -134,6 +134,10 @@ Outcome CheckSource(const std::string& path, struct stat& info) {
                        path + ": is " + std::to_string(info.st_size) +
                            " bytes; the packed format holds files of at most 2147483647 bytes "
                            "(2 GiB less one byte)");
+    // The library would only say that the file cannot be opened; the host says why.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure(LZH_NO_SOURCE, path + ": cannot be opened (" + Cause(errno) + ")");
+    ::close(fd);
     return {};
 }
 

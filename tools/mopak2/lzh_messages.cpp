@@ -24,10 +24,11 @@ constexpr StatusText kTexts[] = {
     {LZH_BAD_MODE, false, "the library did not accept the mode of work",
      "the library did not accept the mode of work"},
     {LZH_READ_OVERRUN, false, "is damaged or cut short: its packed data ends too early",
-     "the packed source is damaged or cut short"},
+     "no whole packed file: damaged, cut short, or no packed file at all (a size\n"
+     "      field below 0, data that end before that size)"},
     {LZH_WRITE_OVERRUN, true, "the output overran after an earlier failure",
      "the output overran after an earlier failure"},
-    {LZH_EMPTY_SOURCE, false, "is empty (an empty file is never packed)", "the source is empty"},
+    {LZH_EMPTY_SOURCE, false, "is empty", "expand, test, list: the source is empty (no packed file)"},
 };
 
 } // namespace
@@ -55,8 +56,9 @@ std::string ExitCodeTable() {
              "  the target exists (-f replaces it); nothing was written\n";
     table += "  " + std::to_string(EXIT_TOO_LARGE) +
              "  the source holds 2 GiB or more, beyond the format's 2147483647 bytes\n";
-    table +=
-        "  " + std::to_string(EXIT_NOT_A_FILE) + "  the source is a directory or no regular file\n";
+    table += "  " + std::to_string(EXIT_NOT_A_FILE) +
+             "  the source is a directory, no regular file, or (pack, expand) a symbolic\n"
+             "      link without -f\n";
     table += "  " + std::to_string(EXIT_BAD_SCRIPT) +
              "  a set: no usable setup script (none found, no [Requirements], no file listed)\n";
     table += "  " + std::to_string(EXIT_BAD_IMAGE) +
@@ -65,11 +67,14 @@ std::string ExitCodeTable() {
              "  a set: a diskette is missing (not given, or not found beside the first)\n";
     table += "  " + std::to_string(EXIT_FILE_MISSING) +
              "  a set: a file the script lists is not on its diskette\n";
+    table += "  " + std::to_string(EXIT_NOT_REMOVED) +
+             "  a warning: the result is whole, but its source cannot be removed and stays\n";
     table += "  " + std::to_string(EXIT_USAGE) +
-             "  command-line mistake, a name outside the Windows character set, or packed\n"
-             "      data for a terminal\n";
+             "  command-line mistake (nothing was done), a name outside the Windows\n"
+             "      character set, or packed data for a terminal\n";
     table += "  130 and 143: interrupted by Ctrl-C or told to stop (nothing is left behind)\n";
-    table += "With several files, each is tried and the exit code is that of the first failure.\n";
+    table += "With several files, each is tried and the exit code is that of the first failure\n"
+             "(17 only when nothing failed).\n";
     table += "A failed run leaves no new file and never changes an existing one.\n";
     return table;
 }

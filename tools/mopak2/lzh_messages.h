@@ -14,7 +14,8 @@ constexpr int EXIT_UNKNOWN_STATUS = 9;
 constexpr int EXIT_TARGET_EXISTS = 10;
 // The source holds 2 GiB or more, more than the packed format's 32-bit sizes can describe.
 constexpr int EXIT_TOO_LARGE = 11;
-// The source is a directory or another thing that is no regular file.
+// The source is a directory, a symbolic link (for pack and expand, without -f) or another thing
+// that is no regular file.
 constexpr int EXIT_NOT_A_FILE = 12;
 // No usable setup script: it cannot be found or read, has no [Requirements] or lists no file.
 constexpr int EXIT_BAD_SCRIPT = 13;
@@ -24,6 +25,8 @@ constexpr int EXIT_BAD_IMAGE = 14;
 constexpr int EXIT_NO_DISKETTE = 15;
 // A file that the script lists is not on its diskette.
 constexpr int EXIT_FILE_MISSING = 16;
+// A warning: the result is whole, but its source could not be removed and stays beside it.
+constexpr int EXIT_NOT_REMOVED = 17;
 
 // The exit code for an LZH status: 0 for success, the status itself (1 to 8) for a failure.
 int ExitCodeOf(std::int32_t status);

@@ -41,16 +41,8 @@ FileFacts FactsOf(DisketteSet& set, const SetFile& file) {
         facts.unpacked = facts.source.info.st_size;
         return facts;
     }
-    facts.unpacked = PackedHeaderSize(facts.source.path);
-    if (facts.source.info.st_size < 4)
-        facts.problem =
-            Failure(LZH_READ_OVERRUN, facts.source.shown + ": is no packed file (shorter than its "
-                                                           "4-byte header)");
-    else if (facts.unpacked <= 0)
-        facts.problem = Failure(LZH_READ_OVERRUN, facts.source.shown +
-                                                      ": is no packed file (its size field "
-                                                      "holds " +
-                                                      std::to_string(facts.unpacked) + ")");
+    facts.problem = CheckPackedHeader(facts.source.path, facts.source.shown,
+                                      facts.source.info.st_size, facts.unpacked);
     if (!facts.problem.Ok()) facts.unpacked = -1;
     return facts;
 }
@@ -108,8 +100,9 @@ PackageListing ReadPackageListing(DisketteSet& set, const SetContents& contents)
         list.problem = expanded.CreateTemporary();
         LzhRun run;
         if (list.problem.Ok())
-            list.problem = RunLzh(source.path, expanded.Path(), "D",
-                                  RunNames{source.shown, "a copy of the package list"}, true, run);
+            list.problem =
+                ExpandWhole(source.path, expanded.Path(),
+                            RunNames{source.shown, "a copy of the package list"}, true, run);
         if (!list.problem.Ok()) return list;
         path = expanded.Path();
     }

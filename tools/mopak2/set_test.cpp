@@ -43,28 +43,16 @@ Outcome ReadWhole(const DisketteFile& file, std::int64_t& bytes) {
 }
 
 // Expands a packed file into a temporary file that is removed again; the bytes it gave.
-Outcome ExpandWhole(const DisketteFile& file, bool quiet, std::int64_t& bytes) {
+Outcome ExpandToNowhere(const DisketteFile& file, bool quiet, std::int64_t& bytes) {
     bytes = 0;
-    const std::int64_t header = PackedHeaderSize(file.path);
-    if (file.info.st_size < 4)
-        return Failure(LZH_READ_OVERRUN,
-                       file.shown + ": is no packed file (shorter than its 4-byte header)");
-    if (header <= 0)
-        return Failure(LZH_READ_OVERRUN, file.shown + ": is no packed file (its size field holds " +
-                                             std::to_string(header) + ")");
     PendingFile scratch;
     Outcome created = scratch.CreateTemporary();
     if (!created.Ok()) return created;
     LzhRun run;
-    Outcome ran = RunLzh(file.path, scratch.Path(), "D", RunNames{file.shown, "the test's output"},
-                         quiet, run);
-    if (!ran.Ok()) return ran;
-    bytes = run.targetSize;
-    if (bytes != header)
-        return Failure(LZH_READ_OVERRUN, file.shown + ": expands to " + std::to_string(bytes) +
-                                             " bytes, but its header gives " +
-                                             std::to_string(header));
-    return {};
+    Outcome ran = ExpandWhole(file.path, scratch.Path(), RunNames{file.shown, "the test's output"},
+                              quiet, run);
+    if (ran.Ok()) bytes = run.targetSize;
+    return ran;
 }
 
 } // namespace
@@ -88,7 +76,7 @@ int TestSet(const std::string& operand, const SetTestOptions& options) {
         std::int64_t bytes = 0;
         if (outcome.Ok())
             outcome =
-                file.packed ? ExpandWhole(source, options.quiet, bytes) : ReadWhole(source, bytes);
+                file.packed ? ExpandToNowhere(source, options.quiet, bytes) : ReadWhole(source, bytes);
         if (!outcome.Ok()) {
             Report(outcome);
             if (exitCode == 0) exitCode = outcome.code;

@@ -86,48 +86,173 @@ def spool_left():
     return os.listdir(SPOOL)
 
 
-class FailedRunsLeaveEverythingAsItWas(unittest.TestCase):
-    """Each failure: its exit code and message, no new file, every existing file unchanged."""
+# What the files of a case are made of, before and after a run.
+PACKED_TEXT = b"packed content\r\n" * 50  # what a packed file of a case holds (None below)
+SAME = "same"  # afterwards: every file as it was, and nothing new
+STAMP = 1_700_000_000  # the modification time of every file a case starts with
 
-    # name, files present before (name -> bytes, a trailing / makes a folder), arguments,
-    # exit code, a text the message holds.
+
+class Link(str):
+    """A symbolic link to the file named."""
+
+
+class Packed(bytes):
+    """Afterwards: a packed file that expands to these bytes."""
+
+
+def garbage(size, first4):
+    """size bytes of noise, made the same way on every run, behind a chosen size field."""
+    return first4 + random.Random(size).randbytes(size - 4)
+
+
+class Case:
+    """One row of the command table: the files there before (name -> bytes; None: a packed file
+    of PACKED_TEXT; "cut": one cut in half; a trailing / makes a folder; a Link), the arguments,
+    the exit code, a text of standard error (or several), the files afterwards (SAME, or
+    name -> SAME, bytes or Packed for every file there) and, when given, all of standard output."""
+
+    def __init__(self, name, files, args, code, message, after=SAME, stdout=None):
+        self.name, self.files, self.args, self.code = name, files, args, code
+        self.messages = [message] if isinstance(message, str) else message
+        self.after, self.stdout = after, stdout
+
+
+class CommandTable(unittest.TestCase):
+    """Each command line: its exit code, what it leaves of the files, its message. A failure
+    leaves no new file and every existing one unchanged."""
+
     CASES = [
-        ("missing source does not empty the target", {"keep.dat": b"precious"},
-         ["pack", "no-such-file", "-o", "keep.dat"], 3, "no-such-file: cannot be opened"),
-        ("a file that is not packed leaves no output", {"garbage.txt": b"x" * 30000},
-         ["expand", "garbage.txt", "-o", "garbage.out"], 6, "garbage.txt: is damaged"),
-        ("a directory is refused", {"dir/": None}, ["pack", "dir"], 12, "dir: is a directory"),
-        ("an existing target needs -f", {"data.txt": b"new text", "data.tx_": b"old packed"},
-         ["pack", "data.txt"], 10, "data.tx_: already exists (give -f to replace it)"),
-        ("an existing expand target needs -f", {"a.tx_": None, "a.txt": b"mine"},
-         ["expand", "a.tx_", "-o", "a.txt"], 10, "a.txt: already exists"),
-        ("a source differing in case is another file", {"data.txt": b"text"},
-         ["pack", "Data.txt"], 3, "data.txt differs only in case"),
-        ("an empty file is never packed", {"empty.txt": b""}, ["pack", "empty.txt"], 8,
-         "empty.txt: is empty"),
-        ("the target is the source itself", {"x.tx_": b"some bytes"}, ["pack", "-f", "x.tx_"], 4,
-         "x.tx_: cannot be created (it is the source file itself)"),
-        ("a target folder that does not exist", {"a.txt": b"text"},
-         ["pack", "a.txt", "-o", "nowhere/a.tx_"], 4, "nowhere/a.tx_: cannot be created"),
-        ("a damaged packed file fails its test", {"cut.tx_": "cut"}, ["test", "cut.tx_"], 6,
-         "cut.tx_: is damaged or cut short"),
-        ("a listing of a file shorter than a header", {"tiny": b"ab"}, ["-l", "tiny"], 6,
-         "tiny: is no packed file"),
-        ("an unknown command", {}, ["unpack", "a"], 64, ""),
-        ("-o with several files", {"a": b"1", "b": b"2"}, ["pack", "a", "b", "-o", "c"], 64,
-         "-o names the result of one file"),
-        ("-c with -o", {"a": b"1"}, ["pack", "-c", "-o", "c", "a"], 64, "exclude each other"),
-        ("expand cannot guess the original name", {"a.tx_": None}, ["expand", "a.tx_"], 64,
-         "does not keep its original name"),
-        ("a name with a backslash", {"a\\b": b"1"}, ["pack", "a\\b"], 64, "backslash"),
+        # Failures of the work on a file.
+        Case("missing source does not empty the target", {"keep.dat": b"precious"},
+             ["pack", "no-such-file", "-o", "keep.dat"], 3, "no-such-file: cannot be opened"),
+        Case("a file that is not packed leaves no output", {"garbage.txt": b"x" * 30000},
+             ["expand", "garbage.txt", "-o", "garbage.out"], 6, "garbage.txt: is damaged"),
+        Case("a directory is refused", {"dir/": None}, ["pack", "dir"], 12, "dir: is a directory"),
+        Case("an existing target needs -f", {"data.txt": b"new text", "data.tx_": b"old packed"},
+             ["pack", "data.txt"], 10, "data.tx_: already exists (give -f to replace it)"),
+        Case("an existing expand target needs -f", {"a.tx_": None, "a.txt": b"mine"},
+             ["expand", "a.tx_", "-o", "a.txt"], 10, "a.txt: already exists"),
+        Case("a source differing in case is another file", {"data.txt": b"text"},
+             ["pack", "Data.txt"], 3, "data.txt differs only in case"),
+        Case("the target is the source itself", {"x.tx_": b"some bytes"},
+             ["pack", "-f", "x.tx_"], 4, "x.tx_: cannot be created (it is the source file itself)"),
+        Case("a target folder that does not exist", {"a.txt": b"text"},
+             ["pack", "a.txt", "-o", "nowhere/a.tx_"], 4, "nowhere/a.tx_: cannot be created"),
+        Case("a damaged packed file fails its test", {"cut.tx_": "cut"}, ["test", "cut.tx_"], 6,
+             "cut.tx_: is damaged or cut short"),
+        Case("a name with a backslash", {"a\\b": b"1"}, ["pack", "a\\b"], 64, "backslash"),
+        # Mistakes of the command line: refused before any work.
+        Case("a level of packing", {"s.txt": b"text"}, ["pack", "-9", "s.txt"], 64,
+             "-1 to -9 (--fast, --best) choose a level of packing, but the packed format has only "
+             "one: leave the option out"),
+        Case("a level without a command word", {"s.txt": b"text"}, ["s.txt", "--best"], 64,
+             "choose a level of packing"),
+        Case("a level after the files of test", {"s.tx_": None}, ["test", "s.tx_", "-1"], 64,
+             "choose a level of packing"),
+        Case("an unknown option of a command", {"s.txt": b"text"}, ["pack", "-kx", "s.txt"], 64,
+             "-x: is no option of pack (mopak2 pack --help tells them)"),
+        Case("an unknown option after the files", {"s.txt": b"text"}, ["s.txt", "--frob"], 64,
+             "--frob: is no option (mopak2 --help tells them)"),
+        Case("an option of another command", {"s.tx_": None}, ["-t", "-k", "s.tx_"], 64,
+             "-k: is no option of -t"),
+        Case("two commands as options", {"s.tx_": None}, ["-dt", "s.tx_"], 64,
+             "-d and -t exclude each other: give one"),
+        Case("a command as option and as word", {"s.tx_": None}, ["-d", "list", "s.tx_"], 64,
+             "-d and the command list exclude each other"),
+        Case("an unknown command", {}, ["unpack", "a"], 64,
+             "unpack: is no command (pack, expand, test, list, extract) and no file"),
+        Case("an unknown command before files", {"s.txt": b"text"}, ["frobnicate", "s.txt"], 64,
+             "frobnicate: is no command"),
+        Case("nothing named", {}, [], 64,
+             "name the FILEs to pack, or a command (pack, expand, test, list, extract)"),
+        Case("a command without files", {}, ["pack", "-k"], 64, "pack: name the FILEs"),
+        Case("a value missing", {"s.txt": b"text"}, ["-k", "s.txt", "-o"], 64, "--output"),
+        Case("-o with several files", {"a": b"1", "b": b"2"}, ["pack", "a", "b", "-o", "c"], 64,
+             "-o names the result of one file"),
+        Case("-c with -o", {"a": b"1"}, ["pack", "-c", "-o", "c", "a"], 64, "exclude each other"),
+        Case("expand cannot guess the original name", {"a.tx_": None, "b.tx_": None},
+             ["expand", "-k", "-", "b.tx_"], 64,
+             "b.tx_: a packed file does not keep its original name"),
+        Case("extract with one operand", {}, ["extract", "out"], 64, "extract needs SET and DEST"),
+        Case("extract with three", {}, ["extract", "a", "b", "c"], 64,
+             "c: one operand too many for extract"),
+        # The gzip-style forms.
+        Case("FILE... packs", {"s.txt": PACKED_TEXT}, ["s.txt"], 0, [],
+             after={"s.tx_": Packed(PACKED_TEXT)}),
+        Case("options after the files", {"s.txt": PACKED_TEXT, "t.txt": b"t"},
+             ["s.txt", "t.txt", "-k"], 0, [],
+             after={"s.txt": SAME, "s.tx_": Packed(PACKED_TEXT), "t.txt": SAME,
+                    "t.tx_": Packed(b"t")}),
+        Case("-- ends the options", {"-k": b"a file", "s.txt": b"text"}, ["-k", "--", "-k"], 0,
+             [], after={"-k": SAME, "-_": Packed(b"a file"), "s.txt": SAME}),
+        Case("a file named like a command", {"list": b"a file"}, ["./list"], 0, [],
+             after={"lis_": Packed(b"a file")}),
+        Case("-dc to standard output", {"s.tx_": None}, ["-dc", "s.tx_"], 0, [],
+             stdout=PACKED_TEXT),
+        Case("-kd with -o", {"s.tx_": None}, ["-kd", "s.tx_", "-o", "x"], 0, [],
+             after={"s.tx_": SAME, "x": PACKED_TEXT}),
+        Case("-k -d with -o after the file", {"s.tx_": None}, ["-k", "-d", "s.tx_", "-o", "x"], 0,
+             [], after={"s.tx_": SAME, "x": PACKED_TEXT}),
+        Case("-d removes the source", {"s.tx_": None}, ["-d", "s.tx_", "-o", "x"], 0, [],
+             after={"x": PACKED_TEXT}),
+        Case("-tv", {"s.tx_": None}, ["-tv", "s.tx_"], 0, ["s.tx_: OK (", "expand to 800)"],
+             stdout=b""),
+        Case("-lv adds the time stamp", {"s.tx_": None}, ["-lv", "s.tx_"], 0, [],
+             stdout=lambda folder: (
+                 "      packed     unpacked   saved  time                 name\n"
+                 "%12d          800 %6.1f%%  %s  s.tx_\n" % (
+                     len(folder.read("s.tx_")), 100 * (1 - len(folder.read("s.tx_")) / 800),
+                     time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(STAMP)))).encode()),
+        # Empty files, and files that are no packed file.
+        Case("an empty file packs to a header of size 0", {"e.txt": b"", "s.txt": b"text"},
+             ["pack", "-k", "e.txt", "s.txt"], 0, [],
+             after={"e.txt": SAME, "e.tx_": b"\0\0\0\0", "s.txt": SAME, "s.tx_": Packed(b"text")}),
+        Case("an empty file through a pipe", {}, ["pack", "-"], 0, [], stdout=b"\0\0\0\0"),
+        Case("the packed empty file expands", {"e.tx_": b"\0\0\0\0"}, ["-dc", "e.tx_"], 0, [],
+             stdout=b""),
+        Case("the packed empty file is whole", {"e.tx_": b"\0\0\0\0"}, ["-tv", "e.tx_"], 0,
+             "e.tx_: OK (4 bytes expand to 0)"),
+        Case("the packed empty file is listed", {"e.tx_": b"\0\0\0\0"}, ["-l", "e.tx_"], 0, [],
+             stdout=b"      packed     unpacked   saved  name\n"
+                    b"           4            0    0.0%  e.tx_\n"),
+        Case("an empty file is no packed file", {"e.tx_": b""}, ["-t", "e.tx_"], 8,
+             "e.tx_: is empty, and no packed file"),
+        Case("a listing of a file shorter than a header", {"tiny": b"ab"}, ["-l", "tiny"], 6,
+             "tiny: is no packed file (2 bytes, shorter than its 4-byte header)"),
+        Case("a negative size is not tested whole",
+             {"g.bin": garbage(1474560, b"\x00\x00\x00\xf0")}, ["-tv", "g.bin"], 6,
+             "g.bin: is no packed file (its size field holds -268435456, below 0)"),
+        Case("a negative size is not listed", {"g.bin": garbage(1474560, b"\xff\xff\xff\xff")},
+             ["-l", "g.bin"], 6, "g.bin: is no packed file (its size field holds -1, below 0)"),
+        Case("a negative size is not expanded", {"g.bin": garbage(5000, b"\x9c\xff\xff\xff")},
+             ["expand", "g.bin", "-o", "g.out"], 6, "its size field holds -100, below 0"),
+        Case("a size of 0 with data behind", {"z.tx_": b"\0\0\0\0data"}, ["-t", "z.tx_"], 6,
+             "z.tx_: is no packed file (its size field holds 0, but it is 8 bytes long, not 4)"),
+        Case("data that end before the size are not listed", {"cut.tx_": "cut"},
+             ["-l", "cut.tx_"], 6, "cut.tx_: is damaged or cut short"),
+        Case("a size beyond the data is not listed",
+             {"g.bin": garbage(1474560, b"\x00\x00\x00\x70")}, ["-l", "g.bin"], 6,
+             "g.bin: is damaged or cut short"),
+        # Symbolic links as sources.
+        Case("a symbolic link is refused", {"s.txt": b"text", "l.txt": Link("s.txt")},
+             ["l.txt"], 12, "l.txt: is a symbolic link (give -f to pack the file it names; the "
+             "link is then removed unless -k)"),
+        Case("a symbolic link is refused with -k", {"s.tx_": None, "l.tx_": Link("s.tx_")},
+             ["-kd", "l.tx_", "-o", "x"], 12, "l.tx_: is a symbolic link (give -f to expand"),
+        Case("-f packs the file a link names", {"s.txt": b"text", "l.txt": Link("s.txt")},
+             ["-f", "l.txt"], 0, [], after={"s.txt": SAME, "l.tx_": Packed(b"text")}),
+        Case("-c reads through a link", {"s.tx_": None, "l.tx_": Link("s.tx_")},
+             ["-dc", "l.tx_"], 0, [], stdout=PACKED_TEXT),
     ]
 
     def make(self, folder, files):
         for name, data in files.items():
             if name.endswith("/"):
                 os.makedirs(os.path.join(folder.path, name), exist_ok=True)
+            elif isinstance(data, Link):
+                os.symlink(data, os.path.join(folder.path, name))
             elif data is None:  # a real packed file of some text
-                folder.write("src.tmp", b"packed content\r\n" * 50)
+                folder.write("src.tmp", PACKED_TEXT)
                 subprocess.run([TOOL, "pack", "src.tmp", "-o", name], cwd=folder.path, check=True)
             elif data == "cut":
                 folder.write("src.tmp", sample_text(20000))
@@ -136,17 +261,44 @@ class FailedRunsLeaveEverythingAsItWas(unittest.TestCase):
                 folder.write(name, whole[: len(whole) // 2])
             else:
                 folder.write(name, data)
+            if os.path.exists(os.path.join(folder.path, "src.tmp")):
+                os.remove(os.path.join(folder.path, "src.tmp"))
+            if not isinstance(data, Link):
+                os.utime(os.path.join(folder.path, name), (STAMP, STAMP))
 
-    def test_failure_table(self):
-        for name, files, args, code, message in self.CASES:
-            with self.subTest(name):
+    def check_after(self, folder, before, after):
+        if after == SAME:
+            self.assertEqual(folder.snapshot(), before, "a file was changed or left behind")
+            return
+        self.assertEqual(sorted(os.listdir(folder.path)), sorted(after))
+        now = folder.snapshot()
+        for name, expected in after.items():
+            if expected == SAME:
+                self.assertEqual(now[name], before[name], name)
+            elif isinstance(expected, Packed):
+                expanded = subprocess.run([TOOL, "expand", "-c", "--", name], cwd=folder.path,
+                                          capture_output=True, env=ENV)
+                self.assertEqual((expanded.returncode, expanded.stdout), (0, expected), name)
+            else:
+                self.assertEqual(folder.read(name), expected, name)
+
+    def test_command_table(self):
+        for case in self.CASES:
+            with self.subTest(case.name):
                 folder = Folder()
-                self.make(folder, files)
+                self.make(folder, case.files)
                 before = folder.snapshot()
-                result = run(folder, *args)
-                self.assertEqual(result.returncode, code, result.stderr.decode())
-                self.assertIn(message, result.stderr.decode())
-                self.assertEqual(folder.snapshot(), before, "a file was changed or left behind")
+                result = run(folder, *case.args, input_bytes=b"")
+                self.assertEqual(result.returncode, case.code, result.stderr.decode())
+                for message in case.messages:
+                    self.assertIn(message, result.stderr.decode())
+                if not case.messages:
+                    self.assertEqual(result.stderr, b"")
+                if callable(case.stdout):
+                    self.assertEqual(result.stdout, case.stdout(folder))
+                elif case.stdout is not None:
+                    self.assertEqual(result.stdout, case.stdout)
+                self.check_after(folder, before, case.after)
                 self.assertEqual(spool_left(), [], "a temporary file was left behind")
 
     def test_two_gib_source_names_the_limit(self):
