@@ -3,7 +3,7 @@
 leaves (nothing new, nothing changed), pipes in both directions, the progress bar on a terminal,
 and sets of setup diskettes as images and folders: listed, tested and extracted.
 
-usage: mopak2_cli_test.py PATH-OF-mopak2 [unittest options]
+usage: mopak2_cli_test.py PATH-OF-mopak2 PROJECT-VERSION [unittest options]
 """
 import atexit
 import json
@@ -21,6 +21,7 @@ import unittest
 import weakref
 
 TOOL = None
+VERSION = None  # the project's, which --version tells
 # The tool's own temporary folder ($TMPDIR), private to this run, so that a test can see that the
 # tool leaves nothing there.
 SPOOL = tempfile.mkdtemp(prefix="mopak2-spool-")
@@ -76,9 +77,13 @@ class Folder:
         return sorted(k for k in self.snapshot())
 
 
-def run(folder, *args, stdin=None, input_bytes=None):
+def run(folder, *args, stdin=None, input_bytes=None, user=None):
     return subprocess.run([TOOL, *args], cwd=folder.path, stdin=stdin, input=input_bytes,
-                          capture_output=True, env=ENV)
+                          capture_output=True, env=ENV, user=user, group=user)
+
+
+# A user whose permissions the tool meets as any user's: root passes every permission.
+OTHER_USER = 65534 if os.geteuid() == 0 else None
 
 
 def spool_left():
@@ -109,12 +114,14 @@ class Case:
     """One row of the command table: the files there before (name -> bytes; None: a packed file
     of PACKED_TEXT; "cut": one cut in half; a trailing / makes a folder; a Link), the arguments,
     the exit code, a text of standard error (or several), the files afterwards (SAME, or
-    name -> SAME, bytes or Packed for every file there) and, when given, all of standard output."""
+    name -> SAME, bytes or Packed for every file and folder there) and, when given, all of
+    standard output (or a function of the folder giving it). modes: permissions set after the
+    files are made; such a case runs the tool as another user, so that root meets them too."""
 
-    def __init__(self, name, files, args, code, message, after=SAME, stdout=None):
+    def __init__(self, name, files, args, code, message, after=SAME, stdout=None, modes=None):
         self.name, self.files, self.args, self.code = name, files, args, code
         self.messages = [message] if isinstance(message, str) else message
-        self.after, self.stdout = after, stdout
+        self.after, self.stdout, self.modes = after, stdout, modes
 
 
 class CommandTable(unittest.TestCase):
@@ -243,6 +250,27 @@ class CommandTable(unittest.TestCase):
              ["-f", "l.txt"], 0, [], after={"s.txt": SAME, "l.tx_": Packed(b"text")}),
         Case("-c reads through a link", {"s.tx_": None, "l.tx_": Link("s.tx_")},
              ["-dc", "l.tx_"], 0, [], stdout=PACKED_TEXT),
+        # Permissions.
+        Case("a source that cannot be read", {"secret.txt": b"text"},
+             ["pack", "-k", "secret.txt"], 3, "secret.txt: cannot be opened (Permission denied)",
+             modes={"secret.txt": 0}),
+        Case("a source in a read-only folder stays", {"ro/a.txt": PACKED_TEXT},
+             ["pack", "ro/a.txt", "-o", "a.tx_"], 17,
+             "mopak2: warning: ro/a.txt: cannot be removed (Permission denied); it stays beside "
+             "a.tx_", after={"ro/": SAME, "ro/a.txt": SAME, "a.tx_": Packed(PACKED_TEXT)},
+             modes={"ro": 0o555}),
+        Case("a source of another user stays, also with -q", {"st/a.tx_": None},
+             ["-dq", "st/a.tx_", "-o", "st/a.txt"], 17,
+             "warning: st/a.tx_: cannot be removed (Operation not permitted); it stays beside "
+             "st/a.txt", after={"st/": SAME, "st/a.tx_": SAME, "st/a.txt": PACKED_TEXT},
+             modes={"st": 0o1777}),
+        Case("a failure outweighs the warning", {"st/a.txt": PACKED_TEXT},
+             ["pack", "st/a.txt", "st/missing.txt"], 3,
+             ["warning: st/a.txt: cannot be removed", "st/missing.txt: cannot be opened"],
+             after={"st/": SAME, "st/a.txt": SAME, "st/a.tx_": Packed(PACKED_TEXT)},
+             modes={"st": 0o1777}),
+        Case("--version", {}, ["--version"], 0, [],
+             stdout=lambda folder: b"mopak2 %s\n" % VERSION.encode()),
     ]
 
     def make(self, folder, files):
@@ -252,6 +280,7 @@ class CommandTable(unittest.TestCase):
             elif isinstance(data, Link):
                 os.symlink(data, os.path.join(folder.path, name))
             elif data is None:  # a real packed file of some text
+                os.makedirs(os.path.dirname(os.path.join(folder.path, name)), exist_ok=True)
                 folder.write("src.tmp", PACKED_TEXT)
                 subprocess.run([TOOL, "pack", "src.tmp", "-o", name], cwd=folder.path, check=True)
             elif data == "cut":
@@ -270,8 +299,8 @@ class CommandTable(unittest.TestCase):
         if after == SAME:
             self.assertEqual(folder.snapshot(), before, "a file was changed or left behind")
             return
-        self.assertEqual(sorted(os.listdir(folder.path)), sorted(after))
         now = folder.snapshot()
+        self.assertEqual(sorted(now), sorted(after))
         for name, expected in after.items():
             if expected == SAME:
                 self.assertEqual(now[name], before[name], name)
@@ -287,8 +316,18 @@ class CommandTable(unittest.TestCase):
             with self.subTest(case.name):
                 folder = Folder()
                 self.make(folder, case.files)
+                user = None
+                if case.modes:
+                    if OTHER_USER is None and any(m & 0o1000 for m in case.modes.values()):
+                        self.skipTest("only root can give the tool a file of another user")
+                    if OTHER_USER is not None:
+                        user = OTHER_USER
+                        os.chmod(folder.path, 0o777)
+                        os.chmod(SPOOL, 0o1777)
+                    for name, mode in case.modes.items():
+                        os.chmod(os.path.join(folder.path, name), mode)
                 before = folder.snapshot()
-                result = run(folder, *case.args, input_bytes=b"")
+                result = run(folder, *case.args, input_bytes=b"", user=user)
                 self.assertEqual(result.returncode, case.code, result.stderr.decode())
                 for message in case.messages:
                     self.assertIn(message, result.stderr.decode())
@@ -300,6 +339,8 @@ class CommandTable(unittest.TestCase):
                     self.assertEqual(result.stdout, case.stdout)
                 self.check_after(folder, before, case.after)
                 self.assertEqual(spool_left(), [], "a temporary file was left behind")
+                for name in case.modes or {}:
+                    os.chmod(os.path.join(folder.path, name), 0o755)
 
     def test_two_gib_source_names_the_limit(self):
         folder = Folder()
@@ -433,9 +474,14 @@ class Options(unittest.TestCase):
     def test_help_lists_the_exit_codes(self):
         result = run(self.folder, "--help")
         self.assertEqual(result.returncode, 0)
+        self.assertIn(b"An empty FILE packs to the 4 bytes of a header whose size is 0", result.stdout)
+        self.assertIn(b"-1 to -9\nare refused", result.stdout)
         for line in (b"10  the target exists", b"11  the source holds 2 GiB", b"64  command-line",
                      b"13  a set: no usable setup script", b"14  a set: a diskette image",
-                     b"15  a set: a diskette is missing", b"16  a set: a file the script lists"):
+                     b"15  a set: a diskette is missing", b"16  a set: a file the script lists",
+                     b"17  a warning: the result is whole, but its source cannot be removed",
+                     b"12  the source is a directory, no regular file, or (pack, expand) a "
+                     b"symbolic", b"6   no whole packed file"):
             self.assertIn(line, result.stdout)
 
 
@@ -876,7 +922,8 @@ class DisketteSets(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     TOOL = os.path.abspath(sys.argv.pop(1))
+    VERSION = sys.argv.pop(1)
     unittest.main()
