@@ -107,7 +107,8 @@ const OptionRow kOptions[] = {
      }},
     {kPack | kExpand,
      [](CLI::App& app, CommandLine& line) {
-         return app.add_option("-o,--output", line.job.output, "name of the result (one FILE only)");
+         return app.add_option("-o,--output", line.job.output,
+                               "name of the result (one FILE only)");
      }},
     {kPack | kExpand,
      [](CLI::App& app, CommandLine& line) {
@@ -194,8 +195,7 @@ std::string FirstName(const CLI::Option* option) {
 
 // An operand that reads like a command word but names no file: a misspelt command.
 bool LooksLikeUnknownCommand(const std::string& operand) {
-    if (operand.empty() || !std::isalpha(static_cast<unsigned char>(operand.front())))
-        return false;
+    if (operand.empty() || !std::isalpha(static_cast<unsigned char>(operand.front()))) return false;
     for (char c : operand)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
     struct stat info {};
@@ -245,8 +245,8 @@ std::string CheckOperands(CommandLine& line, const std::string& named, bool bare
                     return operand + ": a packed file does not keep its original name; name the "
                                      "result with -o NAME, or write it to standard output with -c";
         const bool toStdout =
-            job.toStdout || (job.output.empty() && std::count(operands.begin(), operands.end(),
-                                                              std::string("-")) > 0);
+            job.toStdout || (job.output.empty() &&
+                             std::count(operands.begin(), operands.end(), std::string("-")) > 0);
         if (line.command == Command::Pack && toStdout && !job.force && ::isatty(STDOUT_FILENO))
             return "packed data is not written to a terminal (give -f to force it, or -o NAME "
                    "for a file)";
@@ -295,8 +295,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
         const CommandRow& row = kCommands[i];
         if (row.gzipOption == nullptr) continue;
         bareCommands |= Bit(row.command);
-        chosenBy.emplace_back(&row, app.add_flag(row.gzipOption, chosen[i],
-                                                 std::string("the command ") + row.name));
+        chosenBy.emplace_back(
+            &row, app.add_flag(row.gzipOption, chosen[i], std::string("the command ") + row.name));
     }
     std::vector<Added> bareOptions = AddOptions(app, line, bareCommands);
     app.add_option("FILE", line.operands, "files to pack (or with -d, -t, -l: packed files)");
@@ -337,8 +337,9 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
     if (word != nullptr && !options.empty())
         return Mistake(Named(*options[0], false) + " and the command " + word->name +
                        " exclude each other: give one");
-    const CommandRow& row = word != nullptr ? *word : options.empty() ? RowOf(Command::Pack)
-                                                                      : *options.front();
+    const CommandRow& row = word != nullptr   ? *word
+                            : options.empty() ? RowOf(Command::Pack)
+                                              : *options.front();
     line.command = row.command;
     const std::string named = Named(row, word != nullptr);
 

@@ -50,9 +50,8 @@ Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std
                                              " bytes, shorter than its 4-byte header)");
     unpacked = PackedHeaderSize(path);
     if (unpacked < 0)
-        return Failure(LZH_READ_OVERRUN,
-                       shown + ": is no packed file (its size field holds " +
-                           std::to_string(unpacked) + ", below 0)");
+        return Failure(LZH_READ_OVERRUN, shown + ": is no packed file (its size field holds " +
+                                             std::to_string(unpacked) + ", below 0)");
     if (unpacked == 0 && fileSize > kEmptyPackedSize)
         return Failure(LZH_READ_OVERRUN,
                        shown + ": is no packed file (its size field holds 0, but it is " +
@@ -188,7 +187,8 @@ int Transform(const std::string& operand, const Destination& destination, const 
         } else {
             // A warning, which -q does not hide: the result is whole, but the source the user
             // expected to be gone is still there.
-            std::fprintf(stderr, "mopak2: warning: %s: cannot be removed (%s); it stays beside %s\n",
+            std::fprintf(stderr,
+                         "mopak2: warning: %s: cannot be removed (%s); it stays beside %s\n",
                          operand.c_str(), std::strerror(errno), destination.file.c_str());
             code = EXIT_NOT_REMOVED;
         }
@@ -273,10 +273,9 @@ Outcome ExpandWhole(const std::string& source, const std::string& target, const 
     Outcome ran = RunLzh(source, target, "D", names, quiet, run);
     if (!ran.Ok()) return ran;
     if (run.targetSize != unpacked)
-        return Failure(LZH_READ_OVERRUN, names.source + ": expands to " +
-                                             std::to_string(run.targetSize) +
-                                             " bytes, but its header gives " +
-                                             std::to_string(unpacked));
+        return Failure(LZH_READ_OVERRUN,
+                       names.source + ": expands to " + std::to_string(run.targetSize) +
+                           " bytes, but its header gives " + std::to_string(unpacked));
     return {};
 }
 
@@ -333,8 +332,8 @@ int TestFile(const std::string& operand, const JobOptions& options) {
 }
 
 void PrintListHeading(bool verbose) {
-    std::printf("%12s %12s %7s  %s%s\n", "packed", "unpacked", "saved", verbose ? "time       " : "",
-                verbose ? "          name" : "name");
+    std::printf("%12s %12s %7s  %s%s\n", "packed", "unpacked", "saved",
+                verbose ? "time       " : "", verbose ? "          name" : "name");
 }
 
 int ListFile(const std::string& operand, const JobOptions& options, ListTotals& totals) {

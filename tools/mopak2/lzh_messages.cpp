@@ -28,7 +28,8 @@ constexpr StatusText kTexts[] = {
      "      field below 0, data that end before that size)"},
     {LZH_WRITE_OVERRUN, true, "the output overran after an earlier failure",
      "the output overran after an earlier failure"},
-    {LZH_EMPTY_SOURCE, false, "is empty", "expand, test, list: the source is empty (no packed file)"},
+    {LZH_EMPTY_SOURCE, false, "is empty",
+     "expand, test, list: the source is empty (no packed file)"},
 };
 
 } // namespace

@@ -36,10 +36,21 @@ int EachFile(const CommandLine& line) {
     for (const std::string& file : line.operands) {
         int code = 0;
         switch (line.command) {
-        case Command::Pack: code = PackFile(file, line.job); break;
-        case Command::Expand: code = ExpandFile(file, line.job); break;
-        case Command::Test: code = TestFile(file, line.job); break;
-        default: code = ListFile(file, line.job, totals); break;
+        case Command::Pack:
+            code = PackFile(file, line.job);
+            break;
+        case Command::Expand:
+            code = ExpandFile(file, line.job);
+            break;
+        case Command::Test:
+            code = TestFile(file, line.job);
+            break;
+        case Command::List:
+            code = ListFile(file, line.job, totals);
+            break;
+        default: // the commands that take no FILEs (Run sends them elsewhere)
+            code = EXIT_USAGE;
+            break;
         }
         if (code == EXIT_NOT_REMOVED)
             warned = true;
@@ -65,7 +76,8 @@ int Run(const CommandLine& line) {
             return TestSet(operand, SetTestOptions{line.set, line.job.verbose, line.job.quiet});
         return EachFile(line);
     case Command::Pack:
-    case Command::Expand: return EachFile(line);
+    case Command::Expand:
+        return EachFile(line);
     }
     return EXIT_USAGE;
 }

@@ -75,8 +75,8 @@ int TestSet(const std::string& operand, const SetTestOptions& options) {
         Outcome outcome = set.Find(file.disk, file.name, source);
         std::int64_t bytes = 0;
         if (outcome.Ok())
-            outcome =
-                file.packed ? ExpandToNowhere(source, options.quiet, bytes) : ReadWhole(source, bytes);
+            outcome = file.packed ? ExpandToNowhere(source, options.quiet, bytes)
+                                  : ReadWhole(source, bytes);
         if (!outcome.Ok()) {
             Report(outcome);
             if (exitCode == 0) exitCode = outcome.code;
