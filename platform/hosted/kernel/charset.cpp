@@ -36,9 +36,13 @@ int ByteOf(const char32_t* table, char32_t c) {
 
 struct AsciiBytes {
     int bytes[0x80];
+    // One pass over the table from its end, so that the first byte for a character is the one
+    // that stays (as ByteOf finds it).
     explicit AsciiBytes(const char32_t* table) {
-        for (char32_t c = 0; c < 0x80; ++c)
-            bytes[c] = ByteOf(table, c);
+        for (int& b : bytes)
+            b = -1;
+        for (int b = 255; b >= 0; --b)
+            if (table[b] < 0x80) bytes[table[b]] = b;
     }
 };
 
