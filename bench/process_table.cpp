@@ -211,8 +211,9 @@ void CorpusTable(const std::vector<Input>& inputs, const fs::path& work, const s
         Command pack, expand;
         fs::path packed, expanded;
     };
+    const std::vector<OtherTool> tools = OtherTools();
     std::vector<std::string> codecs = {"mopak2"};
-    for (const OtherTool& t : OtherTools())
+    for (const OtherTool& t : tools)
         codecs.push_back(t.name);
     std::vector<Job> jobs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -224,8 +225,8 @@ void CorpusTable(const std::vector<Input>& inputs, const fs::path& work, const s
                      m.expanded.string()},
                     ""};
         jobs.push_back(m);
-        for (std::size_t t = 0; t < OtherTools().size(); ++t) {
-            const OtherTool& o = OtherTools()[t];
+        for (std::size_t t = 0; t < tools.size(); ++t) {
+            const OtherTool& o = tools[t];
             std::string program = Which(o.program);
             std::string own = stem + "." + std::to_string(t);
             Job j{o.name, i, {}, {}, own + o.suffix, own + ".out"};
