@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/hosted/dosfs/diskette_images.h"
 #include "platform/hosted/dosfs/dos_path_form.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/frontends/unattended.h"
+#include "platform/hosted/kernel/install_log.h"
 #include "platform/hosted/kernel/machine_state.h"
 #include "platform/hosted/kernel/profile_document.h"
-#include "platform/hosted/dosfs/diskette_images.h"
-#include "platform/hosted/machine/install_log.h"
 #include "platform/shared/ascii_text.h"
 
 namespace hosted {
