@@ -86,6 +86,15 @@ bool SetFullDosPath(const std::string& name, const std::string& value, std::stri
     return false;
 }
 
+// A setting whose value is a full DOS path that goes into a field of the description as it is.
+template <std::string MachineDescription::*field>
+bool SetDosPathField(MachineDescription& machine, const std::string& name, const std::string& value,
+                     std::string& cause) {
+    if (!SetFullDosPath(name, value, cause)) return false;
+    machine.*field = value;
+    return true;
+}
+
 // The settings of the [Machine] section: each reads its value into the description, or gives
 // the cause (which names the setting as written) when the value is wrong.
 struct MachineSetting {
@@ -102,20 +111,8 @@ const MachineSetting kMachineSettings[] = {
          SetWindowsDirectory(machine, value);
          return true;
      }},
-    {"SystemDirectory",
-     [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
-         if (!SetFullDosPath(name, value, cause)) return false;
-         machine.systemDirectory = value;
-         return true;
-     }},
-    {"Program",
-     [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
-         if (!SetFullDosPath(name, value, cause)) return false;
-         machine.programFileName = value;
-         return true;
-     }},
+    {"SystemDirectory", SetDosPathField<&MachineDescription::systemDirectory>},
+    {"Program", SetDosPathField<&MachineDescription::programFileName>},
     {"CurrentDirectory",
      [](MachineDescription& machine, const std::string& name, const std::string& value,
         std::string& cause) {
