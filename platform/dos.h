@@ -4,7 +4,9 @@
 // found, 3 path not found, 4 too many open files, 5 access denied, 6 invalid handle,
 // 15 invalid drive, 17 not the same drive, 18 no more files, 32 sharing violation, 80 file
 // exists). Names are OEM texts: a path with or without a drive letter, absolute or relative to
-// the drive's current directory.
+// the drive's current directory; a drive letter that names no drive gives 3. The DOS rules hold
+// whatever the host would allow: a read-only file is not opened for writing, created anew or
+// deleted (5), also by a caller whom the host would let write it.
 #pragma once
 
 #include "platform/types.h"
@@ -38,6 +40,9 @@ constexpr WORD DOS_ATTR_ARCHIVE = 0x20;
 constexpr BYTE DOS_OPEN_READ = 0;
 constexpr BYTE DOS_OPEN_WRITE = 1;
 constexpr BYTE DOS_OPEN_READWRITE = 2;
+// The bits of a DosOpen mode that hold the access, and those that hold the sharing mode.
+constexpr BYTE DOS_OPEN_ACCESS_BITS = 0x03;
+constexpr BYTE DOS_OPEN_SHARE_BITS = 0x70;
 
 // The result of a directory search: the first entry that matched.
 struct DosFindData {
@@ -59,14 +64,16 @@ struct DosDiskSpace {
 
 // Find first: the first entry matching pattern (wildcards * and ?, 8.3 rules) whose attributes
 // are allowed by the search attributes (hidden, system and directory entries only when asked
-// for; search attribute 0 finds normal, read-only and archive files). 18 when nothing matches,
-// 3 when the directory part names no directory.
+// for; search attribute 0 finds normal, read-only and archive files; volume labels are never
+// found), with its size and its DOS date and time. 18 when nothing matches, 3 when the
+// directory part names no directory.
 WORD DosFindFirst(const char* pattern, WORD searchAttributes, DosFindData* found);
 // Opens an existing file; mode holds the access (low bits) and the sharing mode (OF_SHARE_*).
 // 5 for a directory or a read-only file opened for writing, 32 when an open handle's sharing
 // mode forbids the access (or the new sharing mode forbids an open handle's access).
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle);
-// Creates or truncates a file with the given attributes and opens it for reading and writing;
+// Creates a file, or truncates an existing one, with the given attributes and opens it for
+// reading and writing (even when the attributes make it read-only);
 // the name keeps the spelling it is given unless a file of that name (in any case) exists.
 // 5 for a directory or an existing read-only file, 3 for a missing directory or wildcards.
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle);
@@ -75,8 +82,9 @@ WORD DosDelete(const char* path);
 // Whether two names denote one existing file (on DOS: the same canonical name; on a host file
 // system also through links). FALSE when either names no existing file.
 BOOL DosSameFile(const char* path1, const char* path2);
-// Renames or moves a file or directory on one drive; fails with 5 when the new name exists
-// (also when it differs only in case), 17 when it lies on another drive.
+// Renames or moves a file or directory on one drive; never replaces an existing file: fails
+// with 5 when the new name exists (also when it differs only in case), 17 when it lies on
+// another drive, 3 when its directory does not exist.
 WORD DosRename(const char* oldPath, const char* newPath);
 // The attributes of a file or directory (a directory reports 0x10); 2 file not found, 3 path
 // not found.
@@ -86,13 +94,16 @@ WORD DosGetAttributes(const char* path, WORD* attributes);
 WORD DosSetAttributes(const char* path, WORD attributes);
 // Last-write date and time of an open file, in the DOS packed form (local time, 2-second
 // steps), read and set through the handle (a handle open for reading will do); 6 for a handle
-// that names no open file.
+// that names no open file. Setting one file's date and time to those read from another gives
+// both the same stamp.
 WORD DosGetFileTime(HFILE file, WORD* date, WORD* time);
 WORD DosSetFileTime(HFILE file, WORD date, WORD time);
 // Creates one directory: 3 when the level above is missing, 5 when the name exists (as a
 // directory or a file) or cannot be created.
 WORD DosMakeDirectory(const char* path);
-// drive: 0 the current drive, 1 A:, 2 B:, ...; 15 for a drive that is not mapped.
+// drive: 0 the current drive, 1 A:, 2 B:, ...; 15 for a drive that is not mapped. The products
+// of the fields give the free bytes (sectors per cluster, bytes per sector, available clusters)
+// and the total bytes (the same with the total clusters).
 WORD DosGetDiskFreeSpace(BYTE drive, DosDiskSpace* space);
 // The current drive, 0 for A:.
 BYTE DosGetCurrentDrive();

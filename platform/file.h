@@ -1,6 +1,8 @@
 // File handle services of KERNEL: open, create, read, write, seek and close.
 //
-// Names are Windows (ANSI) texts. Counts are signed; -1 (HFILE_ERROR) reports a failure.
+// Names are Windows (ANSI) texts, handed to the DOS services (dos.h) in the DOS character set; a
+// handle from DosOpen or DosCreate serves here, and one from here serves them. Counts are
+// signed; -1 (HFILE_ERROR) reports a failure.
 #pragma once
 
 #include "platform/types.h"
@@ -22,16 +24,19 @@ constexpr int FILE_BEGIN = 0;
 constexpr int FILE_CURRENT = 1;
 constexpr int FILE_END = 2;
 
-// Opens an existing file. Returns the handle or HFILE_ERROR.
+// Opens an existing file with the access and sharing mode of mode, by the rules of DosOpen.
+// Returns the handle or HFILE_ERROR.
 HFILE _lopen(const char* path, int mode);
 // Creates a file (an existing one is truncated) with the given DOS attributes (0: normal) and
 // opens it for reading and writing. Returns the handle or HFILE_ERROR.
 HFILE _lcreat(const char* path, int attributes);
+// _hread and _hwrite with the count in a UINT; a failure gives HFILE_ERROR's bits.
 UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 // Reads up to count bytes; returns the number read (0 at the end) or -1.
 LONG _hread(HFILE file, void* buffer, LONG count);
-// Writes count bytes; returns the number written (fewer on a full disk) or -1.
+// Writes count bytes; returns the number written or -1. A full disk gives a short count (the
+// bytes that fitted), not -1.
 LONG _hwrite(HFILE file, const void* buffer, LONG count);
 // Moves the file position; returns the new position or -1.
 LONG _llseek(HFILE file, LONG offset, int origin);

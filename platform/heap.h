@@ -17,7 +17,11 @@ void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 // Returns 0 on success, the handle on failure.
 HGLOBAL GlobalFree(HGLOBAL block);
-// The size in bytes of the largest block that GlobalAlloc could give now.
+// The size in bytes of the largest block that GlobalAlloc could give now. A block of that size
+// can really be had, so that a check such as "at least 260,000 bytes free" fails on a machine
+// that is short of memory. The minimum asked for is not used (nothing is compacted); the answer
+// is at most 0x7FFFFFFF, so that a caller that holds it in a signed 32-bit number reads a
+// positive size.
 DWORD GlobalCompact(DWORD minimumFree);
 
 } // namespace win

@@ -259,9 +259,14 @@ constexpr UINT SPI_SETSCREENSAVETIMEOUT = 15;
 constexpr UINT SPI_SETSCREENSAVEACTIVE = 17;
 constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
 constexpr UINT SPIF_SENDWININICHANGE = 0x0002;
-// TRUE when the setting took effect and, with SPIF_UPDATEINIFILE, was recorded (in WIN.INI, or
-// where the system keeps its settings); FALSE for an action not served, or when the setting
-// could not be recorded.
+// SPI_SETSCREENSAVEACTIVE (uiParam non-zero: active) and SPI_SETSCREENSAVETIMEOUT (uiParam:
+// seconds) take effect at once. With SPIF_UPDATEINIFILE the setting is also recorded where the
+// system keeps its settings: on Windows 3.1 (and in the virtual PC) section "windows" of
+// WIN.INI, ScreenSaveActive (1 or 0) and ScreenSaveTimeOut (the seconds in decimal), written and
+// flushed; with SPIF_SENDWININICHANGE as well, every top-level window is then sent
+// WM_WININICHANGE naming the section "windows".
+// TRUE when the setting took effect and, with SPIF_UPDATEINIFILE, was recorded; FALSE for an
+// action not served, or when the setting could not be recorded.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 
 // The help viewer.

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/machine/install_log.h"
+#include "platform/hosted/kernel/install_log.h"
 
 namespace test_support {
 

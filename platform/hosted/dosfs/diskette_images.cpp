@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/hosted/dosfs/dos_attributes.h"
+#include "platform/hosted/dosfs/host_attributes.h"
 
 extern char** environ;
 

@@ -1,9 +1,5 @@
 // DOS directory services on the hosted file system: create a directory, the current drive and
 // the current directory of each drive.
-//
-// Callers rely on: creating a directory gives 0, 3 when the level above is missing, and 5 when
-// the name exists already (directory or file) or cannot be created; the current directory as
-// DOS gives it, without drive and leading backslash.
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -1,7 +1,5 @@
 // DOS get disk free space on the hosted file system.
 //
-// Callers rely on: 15 for a drive that does not exist; otherwise sectors per cluster, bytes per
-// sector, available and total clusters, whose products give the free and the total bytes.
 // Bent to the host: sectors are 512 bytes and a cluster is the host file system's fragment
 // size; a count of clusters beyond 32 bits is reported as 0xFFFFFFFF.
 #include <sys/statvfs.h>

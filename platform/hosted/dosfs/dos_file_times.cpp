@@ -1,8 +1,7 @@
 // DOS get and set a file's last-write date and time through an open handle.
 //
-// Callers rely on: the DOS packed form with 2-second resolution, in local time; setting the
-// stamp of one file to that of another gives both the same stamp. The host keeps finer times;
-// a set stamp is stored at whole seconds, and the access time is left alone.
+// The host keeps finer times; a set stamp is stored at whole seconds, and the access time is
+// left alone.
 #include <fcntl.h>
 #include <sys/stat.h>
 

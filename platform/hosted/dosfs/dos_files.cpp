@@ -1,10 +1,6 @@
-// DOS open, create, delete and rename on the hosted file system.
-//
-// Callers rely on: create truncates an existing file; open of a directory fails with 5; a
-// read-only file cannot be opened for writing, created anew or deleted (5), also when the host
-// would allow it (the virtual PC may run with rights that ignore permission bits); rename
-// never replaces an existing file (5); the error codes of DOS, 2 for a missing file and 3 for a
-// missing directory.
+// DOS open, create, delete and rename on the hosted file system. Read-only is checked on the DOS
+// attributes (host_attributes.h), not left to the host, since the virtual PC may run with rights
+// that ignore permission bits.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +13,11 @@
 #include "platform/dos.h"
 #include "platform/file.h"
 #include "platform/hosted/dosfs/access_failures.h"
-#include "platform/hosted/dosfs/dos_attributes.h"
 #include "platform/hosted/dosfs/dos_errors.h"
 #include "platform/hosted/dosfs/dos_files.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/dosfs/file_table.h"
+#include "platform/hosted/dosfs/host_attributes.h"
 #include "platform/hosted/dosfs/host_path.h"
 #include "platform/hosted/dosfs/name_cache.h"
 
@@ -140,8 +136,8 @@ win::WORD OpenChecked(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* 
     if (resolved.hasWildcards) return win::DOS_FILE_NOT_FOUND;
     if (resolved.error != win::DOS_OK) return resolved.error;
     if (resolved.isDirectory) return win::DOS_ACCESS_DENIED;
-    int access = mode & 0x03;
-    if (access == 3) return win::DOS_ACCESS_DENIED; // no such access code
+    int access = mode & win::DOS_OPEN_ACCESS_BITS;
+    if (access > win::DOS_OPEN_READWRITE) return win::DOS_ACCESS_DENIED; // no such access code
     const bool writeProtected = DriveWriteProtected(resolved.drive);
     if (access != win::DOS_OPEN_READ && writeProtected) return win::DOS_WRITE_PROTECTED;
     if (access != win::DOS_OPEN_READ && IsReadOnly(resolved)) return win::DOS_ACCESS_DENIED;
@@ -154,12 +150,12 @@ win::WORD OpenChecked(const ResolvedPath& resolved, win::BYTE mode, win::HFILE* 
     if (probed != nullptr && probed->fd >= 0 && access == win::DOS_OPEN_READ &&
         probed->hostPath == resolved.hostPath) {
         const struct stat info = probed->info;
-        error = RegisterOpened(probed->Take(), info, resolved.hostPath, false, access, mode & 0x70,
-                               handle);
+        error = RegisterOpened(probed->Take(), info, resolved.hostPath, false, access,
+                               mode & win::DOS_OPEN_SHARE_BITS, handle);
         if (error == win::DOS_OK && opened != nullptr) *opened = info;
     } else {
-        error =
-            OpenResolved(resolved.hostPath, flags, false, access, mode & 0x70, 0, handle, opened);
+        error = OpenResolved(resolved.hostPath, flags, false, access,
+                             mode & win::DOS_OPEN_SHARE_BITS, 0, handle, opened);
     }
     if (error == win::DOS_OK && writeProtected) FindOpenFile(*handle)->writeProtected = true;
     return error;
@@ -194,7 +190,7 @@ namespace win {
 
 WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
     const std::string_view name = path == nullptr ? "" : path;
-    if ((mode & 0x03) != DOS_OPEN_READ)
+    if ((mode & DOS_OPEN_ACCESS_BITS) != DOS_OPEN_READ)
         return hosted::OpenForDos(Resolve(path), name, mode, handle, nullptr, nullptr);
     // To read, the exact spelling of the name is opened in place of the lookup's status call of
     // it: the open and its status call tell all that the lookup needs of a file that is there.

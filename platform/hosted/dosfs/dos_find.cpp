@@ -1,11 +1,8 @@
 // DOS find first on the hosted file system.
 //
-// Callers rely on: search attribute 0 finds normal files, read-only and archive ones included,
-// but no hidden or system file, no directory and no volume label; "*" and "?" with the 8.3
-// rules; the size and the DOS date and time of the first match. Bent to the host: the
-// directory's entries are searched in byte order of their host names (a host directory has
-// no order of its own), entries whose names have no DOS (OEM) spelling are not shown, and
-// there are no volume labels and no "." and ".." entries.
+// Bent to the host: the directory's entries are searched in byte order of their host names (a
+// host directory has no order of its own), entries whose names have no DOS (OEM) spelling are
+// not shown, and there are no volume labels and no "." and ".." entries.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -16,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/hosted/dosfs/dos_attributes.h"
+#include "platform/hosted/dosfs/host_attributes.h"
 #include "platform/hosted/dosfs/host_path.h"
 #include "platform/hosted/dosfs/host_times.h"
 #include "platform/hosted/kernel/charset.h"

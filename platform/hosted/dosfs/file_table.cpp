@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/dos.h"
+#include "platform/file.h"
 #include "platform/hosted/dosfs/access_failures.h"
 #include "platform/hosted/dosfs/faults.h"
 
@@ -72,17 +74,18 @@ win::HFILE AddOpenFile(int fd, const std::string& hostPath, int access, int shar
 namespace {
 
 bool Reads(int access) {
-    return access == 0 || access == 2;
+    return access == win::DOS_OPEN_READ || access == win::DOS_OPEN_READWRITE;
 }
 bool Writes(int access) {
-    return access == 1 || access == 2;
+    return access == win::DOS_OPEN_WRITE || access == win::DOS_OPEN_READWRITE;
 }
-// Sharing modes: 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 deny none.
 bool DeniesRead(int sharing) {
-    return (sharing & 0x70) == 0x10 || (sharing & 0x70) == 0x30;
+    const int mode = sharing & win::DOS_OPEN_SHARE_BITS;
+    return mode == win::OF_SHARE_EXCLUSIVE || mode == win::OF_SHARE_DENY_READ;
 }
 bool DeniesWrite(int sharing) {
-    return (sharing & 0x70) == 0x10 || (sharing & 0x70) == 0x20;
+    const int mode = sharing & win::DOS_OPEN_SHARE_BITS;
+    return mode == win::OF_SHARE_EXCLUSIVE || mode == win::OF_SHARE_DENY_WRITE;
 }
 
 bool Conflicts(const OpenFile& open, int access, int sharing) {

@@ -126,114 +126,125 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset) {
     return ResolveDosPath(name, charset, nullptr);
 }
 
-ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactEntryProbe& probe) {
-    ResolvedPath result;
-    if (name.empty()) return result;
-    std::string_view rest = name;
-    char drive = CurrentDrive();
-    if (rest.size() >= 2 && rest[1] == ':') {
-        drive = DriveOfName(rest);
-        if (drive == 0) return result;
-        rest.remove_prefix(2);
-    }
-    result.drive = drive;
-    std::optional<std::string> root = DriveFolder(drive);
-    if (!root) return result;
+namespace {
 
-    std::vector<std::string> parts = SplitLevels(rest, charset);
-    bool absolute = !rest.empty() && IsSeparator(rest.front());
-    if (!absolute) {
-        std::optional<std::vector<std::string>> current = DriveCurrentDirectory(drive);
-        if (!current) return result;
-        current->reserve(current->size() + parts.size());
-        for (std::string& part : parts)
-            current->push_back(std::move(part));
-        parts = std::move(*current);
-    }
+// The drive a name names: its drive letter's, or the current drive when it has none; 0 when its
+// letter names no drive. rest receives the name after the drive.
+char DriveOf(std::string_view name, std::string_view* rest) {
+    *rest = name;
+    if (name.size() < 2 || name[1] != ':') return CurrentDrive();
+    rest->remove_prefix(2);
+    return DriveOfName(name);
+}
 
-    // The last level is looked up on its own unless the name ends in a separator (or is just a
-    // drive), or the last level is "." or "..": then the name is a directory.
-    std::string last;
-    bool namesDirectory = rest.empty() || IsSeparator(rest.back()) || parts.empty() ||
-                          parts.back() == "." || parts.back() == "..";
-    if (!namesDirectory) {
-        last = parts.back();
-        parts.pop_back();
-    }
+// The levels of a path on a drive, from the drive's root: an absolute path's own, else the
+// drive's current directory's followed by the path's. Nothing when the drive has no current
+// directory.
+std::optional<std::vector<std::string>> LevelsFromRoot(char drive, std::string_view path,
+                                                       Charset charset) {
+    std::vector<std::string> levels = SplitLevels(path, charset);
+    if (!path.empty() && IsSeparator(path.front())) return levels;
+    std::optional<std::vector<std::string>> current = DriveCurrentDirectory(drive);
+    if (!current) return std::nullopt;
+    current->reserve(current->size() + levels.size());
+    for (std::string& level : levels)
+        current->push_back(std::move(level));
+    return current;
+}
 
-    std::string real = *root;
-    std::vector<std::string> walked;
-    walked.reserve(parts.size() + 1); // the levels, and the last level when it is not there
-    // What stat says of the directory real, when the walk has just examined it.
-    struct stat realInfo {};
-    bool realKnown = false;
-    for (const std::string& part : parts) {
-        if (part == ".") continue;
-        if (part == "..") {
-            if (walked.empty()) return result; // above the root
-            walked.pop_back();
-            real = JoinLevels(*root, walked);
-            realKnown = false;
+// Takes the last level off the levels, to be looked up on its own, unless the path names a
+// directory by its form: it ends in a separator (or is just a drive), or its last level is "."
+// or "..". Nothing for such a directory.
+std::optional<std::string> TakeLastLevel(std::string_view path, std::vector<std::string>& levels) {
+    if (path.empty() || IsSeparator(path.back()) || levels.empty() || levels.back() == "." ||
+        levels.back() == "..")
+        return std::nullopt;
+    std::string last = std::move(levels.back());
+    levels.pop_back();
+    return last;
+}
+
+// The directory a walk over the directory levels reached.
+struct DirectoryWalk {
+    std::string hostPath;
+    std::vector<std::string> levels; // the host names of the levels below the root
+    // What stat says of the directory, when the walk has just examined it (not the root).
+    bool infoKnown = false;
+    struct stat info {};
+};
+
+// Walks the directory levels down from the drive's folder root: "." stays, ".." goes up, every
+// other level is matched without regard to case and followed, when it is a link, only to a place
+// inside the root. Nothing when a level goes above the root, holds wildcards, is missing, leads
+// out of the root or is no directory.
+std::optional<DirectoryWalk> WalkDirectories(const std::string& root,
+                                             const std::vector<std::string>& levels) {
+    DirectoryWalk walk;
+    walk.hostPath = root;
+    walk.levels.reserve(levels.size() + 1); // the levels, and the last level when it is not there
+    for (const std::string& level : levels) {
+        if (level == ".") continue;
+        if (level == "..") {
+            if (walk.levels.empty()) return std::nullopt; // above the root
+            walk.levels.pop_back();
+            walk.hostPath = JoinLevels(root, walk.levels);
+            walk.infoKnown = false;
             continue;
         }
-        if (shared::HasWildcards(part)) return result;
+        if (shared::HasWildcards(level)) return std::nullopt;
         struct stat info {};
         std::string candidate;
-        std::optional<std::string> entry =
-            FindEntry(real, part, info, realKnown ? &realInfo : nullptr, &candidate);
-        if (!entry) return result;
+        std::optional<std::string> entry = FindEntry(
+            walk.hostPath, level, info, walk.infoKnown ? &walk.info : nullptr, &candidate);
+        if (!entry) return std::nullopt;
         if (S_ISLNK(info.st_mode)) {
-            std::optional<std::string> target = FollowInside(candidate, *root);
-            if (!target || ::stat(target->c_str(), &info) != 0) return result;
+            std::optional<std::string> target = FollowInside(candidate, root);
+            if (!target || ::stat(target->c_str(), &info) != 0) return std::nullopt;
             candidate = *target;
-            walked = LevelsBelow(candidate, *root);
+            walk.levels = LevelsBelow(candidate, root);
         } else {
-            walked.push_back(std::move(*entry));
+            walk.levels.push_back(std::move(*entry));
         }
-        if (!S_ISDIR(info.st_mode)) return result;
-        real = std::move(candidate);
-        realInfo = info;
-        realKnown = true;
+        if (!S_ISDIR(info.st_mode)) return std::nullopt;
+        walk.hostPath = std::move(candidate);
+        walk.info = info;
+        walk.infoKnown = true;
     }
+    return walk;
+}
 
-    result.directoryHostPath = real;
-    result.directoryInfoKnown = realKnown;
-    result.directoryInfo = realInfo;
-    result.levels = std::move(walked);
-    if (namesDirectory) {
-        result.error = win::DOS_OK;
-        result.hostPath = real;
-        result.entryHostPath = std::move(real);
-        result.isDirectory = true;
-        return result;
-    }
+// Looks the last level up in the directory of result (its host path and what is known of it),
+// and completes result with what is found, or with where the level would be created.
+void ResolveLastLevel(const std::string& root, const std::string& last,
+                      const ExactEntryProbe* probe, ResolvedPath& result) {
     result.lastLevel = last;
     result.hasWildcards = shared::HasWildcards(last);
     struct stat info {};
     std::string candidate;
     std::optional<std::string> entry =
         result.hasWildcards ? std::nullopt
-                            : FindEntry(real, last, info, realKnown ? &realInfo : nullptr,
-                                        &candidate, probe ? &probe : nullptr);
+                            : FindEntry(result.directoryHostPath, last, info,
+                                        result.directoryInfoKnown ? &result.directoryInfo : nullptr,
+                                        &candidate, probe);
     if (!entry) {
         result.error = win::DOS_FILE_NOT_FOUND;
-        result.hostPath = Join(real, last);
+        result.hostPath = Join(result.directoryHostPath, last);
         result.entryHostPath = result.hostPath;
         result.levels.push_back(last);
-        return result;
+        return;
     }
     result.entryHostPath = candidate;
     if (S_ISLNK(info.st_mode)) {
-        std::optional<std::string> target = FollowInside(candidate, *root);
+        std::optional<std::string> target = FollowInside(candidate, root);
         if (!target || ::stat(target->c_str(), &info) != 0) {
             result.error = win::DOS_ACCESS_DENIED;
             result.directoryHostPath.clear();
             result.entryHostPath.clear();
             result.levels.clear();
-            return result;
+            return;
         }
         candidate = *target;
-        result.levels = LevelsBelow(candidate, *root);
+        result.levels = LevelsBelow(candidate, root);
         std::size_t slash = candidate.rfind('/');
         result.directoryHostPath = slash == 0 ? "/" : candidate.substr(0, slash);
         result.directoryInfoKnown = false;
@@ -245,6 +256,38 @@ ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactE
     result.isDirectory = S_ISDIR(info.st_mode);
     result.hostInfoKnown = true;
     result.hostInfo = info;
+}
+
+} // namespace
+
+ResolvedPath ResolveDosPath(std::string_view name, Charset charset, const ExactEntryProbe& probe) {
+    ResolvedPath result;
+    if (name.empty()) return result;
+    std::string_view rest;
+    const char drive = DriveOf(name, &rest);
+    if (drive == 0) return result;
+    result.drive = drive;
+    std::optional<std::string> root = DriveFolder(drive);
+    if (!root) return result;
+
+    std::optional<std::vector<std::string>> levels = LevelsFromRoot(drive, rest, charset);
+    if (!levels) return result;
+    const std::optional<std::string> last = TakeLastLevel(rest, *levels);
+    std::optional<DirectoryWalk> walk = WalkDirectories(*root, *levels);
+    if (!walk) return result;
+
+    result.directoryHostPath = std::move(walk->hostPath);
+    result.directoryInfoKnown = walk->infoKnown;
+    result.directoryInfo = walk->info;
+    result.levels = std::move(walk->levels);
+    if (!last) {
+        result.error = win::DOS_OK;
+        result.hostPath = result.directoryHostPath;
+        result.entryHostPath = result.directoryHostPath;
+        result.isDirectory = true;
+        return result;
+    }
+    ResolveLastLevel(*root, *last, probe ? &probe : nullptr, result);
     return result;
 }
 

@@ -1,5 +1,4 @@
-// GDI: device contexts, brushes and stock objects, filled rectangles, and painting in answer
-// to WM_PAINT.
+// GDI: device contexts, brushes and stock objects, filled rectangles.
 #include "platform/gdi.h"
 
 #include <cstdint>
@@ -124,28 +123,6 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return 0;
     hosted::FillClipped(hosted::ClipOfDC(dc), *rect, found->second.colour);
     return 1;
-}
-
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-    hosted::Window* w = hosted::WindowOf(window);
-    if (w == nullptr) return nullptr;
-    hosted::PaintNonClient(*w);
-    bool erase = w->needsErase;
-    w->needsPaint = false;
-    w->needsErase = false;
-    HDC dc = GetDC(window);
-    BOOL erased = FALSE;
-    if (erase) erased = SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
-    if (paint != nullptr) {
-        paint->hdc = dc;
-        paint->fErase = erase && erased == FALSE ? TRUE : FALSE;
-        GetClientRect(window, &paint->rcPaint);
-    }
-    return dc;
-}
-
-void EndPaint(HWND window, const PAINTSTRUCT* paint) {
-    if (paint != nullptr) ReleaseDC(window, paint->hdc);
 }
 
 } // namespace win

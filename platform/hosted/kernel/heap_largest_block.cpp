@@ -1,11 +1,7 @@
 // GlobalCompact: the size of the largest block the global heap could give now.
 //
-// Callers rely on: a block of the size reported can really be had, so that a check such as
-// "at least 260,000 bytes free" fails on a machine that is short of memory.
-//
-// Where the host bends the Windows behaviour: there is nothing to compact or discard, so the
-// minimum asked for is not used. The answer is the least of what the process may still map and
-// what the system can still give:
+// There is nothing to compact or discard on the host. The answer is the least of what the
+// process may still map and what the system can still give:
 // - the address space limit (RLIMIT_AS) less the process's current size (/proc/self/statm);
 // - the data limit (RLIMIT_DATA) less the process's current data size;
 // - the memory limit of the process's control group (memory.max less memory.current), when it
@@ -13,8 +9,7 @@
 // - the memory the system reports as available (MemAvailable in /proc/meminfo).
 // - the cap a test has set with LimitLargestFreeBlock (heap_limit.h), to play a machine that is
 //   short of memory.
-// A source that cannot be read sets no bound. The answer is at most 0x7FFFFFFF, so a caller that
-// holds it in a signed 32-bit number still reads a large positive size.
+// A source that cannot be read sets no bound.
 #include <sys/resource.h>
 #include <unistd.h>
 

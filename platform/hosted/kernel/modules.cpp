@@ -1,9 +1,6 @@
-// LoadLibrary, GetProcAddress and FreeLibrary with the virtual PC's built-in modules.
-//
-// Callers rely on: a handle above 32 for success and 2 (file not found) otherwise; an export by
-// name, or null; the module loaded once per program however often it is loaded, and unloaded
-// by the FreeLibrary that balances the last LoadLibrary (its handle is gone, and a later load
-// finds the module as it is when first loaded).
+// LoadLibrary, GetProcAddress and FreeLibrary with the virtual PC's built-in modules, and
+// GetModuleFileName: the running program's name from the machine description, a module's the
+// DOS path it was loaded from.
 //
 // A host library, once mapped, stays mapped until the program ends, so that a program that
 // loads and frees the module for every file (the installer does) does not map it anew each
@@ -36,9 +33,11 @@
 #include "platform/charset.h"
 #include "platform/dos.h"
 #include "platform/hosted/dosfs/host_path.h"
+#include "platform/hosted/kernel/machine_description.h"
 #include "platform/hosted/kernel/modules.h"
 #include "platform/kernel.h"
 #include "platform/shared/ascii_text.h"
+#include "platform/shared/text_buffer.h"
 
 namespace {
 
@@ -152,10 +151,7 @@ bool DefinedBy(void* library, void* symbol) {
     return holder == own;
 }
 
-} // namespace
-
-namespace hosted {
-
+// The DOS path a loaded module was first loaded from; false when the handle names none.
 bool LoadedModulePath(win::HINSTANCE module, std::string& dosPath) {
     ModuleTable& table = Table();
     std::lock_guard guard(table.lock);
@@ -164,6 +160,10 @@ bool LoadedModulePath(win::HINSTANCE module, std::string& dosPath) {
     dosPath = it->second.dosPath;
     return true;
 }
+
+} // namespace
+
+namespace hosted {
 
 std::string BuiltInModuleFolders() {
     std::string list;
@@ -175,6 +175,16 @@ std::string BuiltInModuleFolders() {
 } // namespace hosted
 
 namespace win {
+
+int GetModuleFileName(HINSTANCE module, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    std::string name;
+    if (module == 0)
+        name = hosted::CurrentMachine().programFileName;
+    else if (!LoadedModulePath(module, name))
+        name.clear();
+    return static_cast<int>(shared::CopyCut(name, shared::TextBuffer(buffer, size)));
+}
 
 HINSTANCE LoadLibrary(const char* path) {
     if (path == nullptr || *path == '\0') return kFileNotFound;

@@ -1,9 +1,9 @@
 // GetPrivateProfileString, GetPrivateProfileInt, WritePrivateProfileString and their WIN.INI
 // forms GetProfileString, GetProfileInt, WriteProfileString.
 //
-// Callers rely on: a missing key (or file, or section) gives the default; text cut to the
-// buffer size less 1 with the count returned; names matched without regard to case; a write
-// that replaces the key in place or adds it, keeping every other line of the file.
+// Every other line of a file a write changes is written back as it was (comments, blank lines,
+// lines that are no entry), each with its own line end; added lines take the line end of the
+// file's first line.
 //
 // Where the host bends the Windows behaviour:
 // - Windows keeps WIN.INI in a cache that WriteProfileString(nullptr, nullptr, nullptr) writes
@@ -18,16 +18,7 @@
 //   written this one yet). A live process's work file is left alone: another program may be
 //   writing the profile at this moment. This costs one read of the profile's folder per profile
 //   and process, not one per write.
-// - A file name without a drive or directory names a file in the Windows directory, as on
-//   Windows; any other name is resolved by the DOS file system against the current drive and
-//   directory.
-// - GetPrivateProfileInt reads the value as Windows 3.1 does (shared::ProfileInteger, which the
-//   Windows build applies too): an optional sign, then the leading decimal digits, stopping at
-//   the first other character ("102abc" gives 102). A value with no leading digit (text, "0x10"
-//   gives 0 since only decimal digits count, an empty value) gives 0, not the default: the key
-//   is there. A minus sign gives the negative number's two's-complement pattern, so a caller
-//   that tests the result as a signed 16-bit number sees -5 for "-5" (the installer depends on
-//   seeing a negative count). Digits beyond the 32-bit range wrap around.
+// - GetPrivateProfileInt's digits beyond the 32-bit range wrap around.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -51,10 +42,10 @@
 #include "platform/dos.h"
 #include "platform/file.h"
 #include "platform/file_handle.h"
-#include "platform/hosted/dosfs/dos_attributes.h"
 #include "platform/hosted/dosfs/dos_files.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/dosfs/file_table.h"
+#include "platform/hosted/dosfs/host_attributes.h"
 #include "platform/hosted/dosfs/host_path.h"
 #include "platform/hosted/kernel/profile_document.h"
 #include "platform/kernel.h"

@@ -5,21 +5,8 @@
 //
 //     int main(int argc, char** argv) { return hosted::RunHostedProgram(argc, argv, SetupMain); }
 //
-// The arguments are the launcher's options, never the program's:
-//
-//     --machine FILE        read a machine description file (format in docs/hosted-platform.md)
-//     --drive L=DIR         drive L: is the host folder DIR (repeatable)
-//     --windows-dir PATH    the Windows directory, a DOS path (default C:\WINDOWS)
-//     --system-dir PATH     the system directory (default: the Windows directory\SYSTEM)
-//     --current-dir PATH    the current drive and directory, e.g. A:\ (default: A:\)
-//     --program PATH        the program's own DOS file name (default A:\SETUP.EXE)
-//     --screen WxH          the screen size in pixels (default 640x480)
-//     --front-end NAME      the front end: console, scripted or answers:FILE
-//     --writable-a          drive A takes writes (it is write-protected by default)
-//     --log FILE            keep the installation log in FILE
-//     --unattended          run without a user (with --dest DIR, a DOS path on a drive of the
-//                           machine such as C:\KIVO, and --replace=yes|no)
-//     --help                print the options and exit
+// The arguments are the launcher's options, never the program's. Their one list is the table of
+// launcher_options.cpp, from which they are read and which --help prints (LauncherUsage).
 //
 // Options apply from left to right over the defaults, so an option after --machine overrides
 // the file. Without any option: the working folder is drive A:, the program is A:\SETUP.EXE
@@ -31,6 +18,7 @@
 #include <string>
 
 #include "platform/hosted/machine/machine.h"
+#include "platform/hosted/machine/machine_file.h"
 
 namespace hosted {
 
@@ -69,10 +57,7 @@ std::string DefaultUserDriveFolder();
 // file programHostPath. Creates nothing.
 MachineDescription DefaultMachine(const std::string& workingFolder,
                                   const std::string& programHostPath);
-// Reads a machine description file over machine (its settings replace those in machine, the
-// rest stay). False with an error naming the file and the setting when the file cannot be read
-// or a setting is wrong.
-bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, std::string& error);
+// ReadMachineFile, which reads a machine description file: machine_file.h.
 // Applies the launcher's options (argv[1] on) over machine. showHelp is set for --help. False
 // with an error naming the option when an option is unknown, lacks its value or is wrong.
 bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, bool& showHelp,

@@ -1,13 +1,5 @@
-// SystemParametersInfo: the screen saver's activation and time-out.
-//
-// Callers rely on: SPI_SETSCREENSAVEACTIVE (uiParam non-zero: active) and
-// SPI_SETSCREENSAVETIMEOUT (uiParam: seconds) taking effect at once, and with
-// SPIF_UPDATEINIFILE being recorded in section "windows" of WIN.INI as ScreenSaveActive (1 or 0)
-// and ScreenSaveTimeOut (the seconds in decimal), written through WriteProfileString and
-// flushed. The result is TRUE, or FALSE for any other action and when WIN.INI cannot be written.
-//
-// SPIF_SENDWININICHANGE sends WM_WININICHANGE, naming the section "windows", to every top-level
-// window once the value is recorded.
+// SystemParametersInfo: the screen saver's activation and time-out, recorded in WIN.INI through
+// WriteProfileString and its flush.
 //
 // Where the host differs: no screen saver runs; the live values are kept for the front ends and
 // tests (hosted::LiveScreenSaverSettings), which also count the change notices.

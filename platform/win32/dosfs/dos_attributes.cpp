@@ -1,5 +1,6 @@
-// DOS file attributes and the date and time of an open file, over the Win32 functions.
+// DOS get and set file attributes, over GetFileAttributes and SetFileAttributes.
 #include "platform/dos.h"
+#include "platform/shared/name_match.h"
 #include "platform/win32/dosfs/dos_support.h"
 
 namespace {
@@ -16,7 +17,7 @@ WORD DosGetAttributes(const char* path, WORD* attributes) {
     *attributes = 0;
     const std::string name = win32::AnsiName(path);
     if (win32::OnMissingDrive(name)) return DOS_PATH_NOT_FOUND;
-    if (name.find_first_of("*?") != std::string::npos) return DOS_FILE_NOT_FOUND;
+    if (shared::HasWildcards(name)) return DOS_FILE_NOT_FOUND;
     const DWORD found = ::GetFileAttributesA(name.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return win32::LastDosError();
     *attributes = static_cast<WORD>(found & kDosAttributeBits);
@@ -26,7 +27,7 @@ WORD DosGetAttributes(const char* path, WORD* attributes) {
 WORD DosSetAttributes(const char* path, WORD attributes) {
     const std::string name = win32::AnsiName(path);
     if (win32::OnMissingDrive(name)) return DOS_PATH_NOT_FOUND;
-    if (name.find_first_of("*?") != std::string::npos) return DOS_FILE_NOT_FOUND;
+    if (shared::HasWildcards(name)) return DOS_FILE_NOT_FOUND;
     const DWORD found = ::GetFileAttributesA(name.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return win32::LastDosError();
     const bool directory = (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -36,26 +37,6 @@ WORD DosSetAttributes(const char* path, WORD attributes) {
     DWORD value = attributes & kSettable;
     if (value == 0 && !directory) value = FILE_ATTRIBUTE_NORMAL;
     return ::SetFileAttributesA(name.c_str(), value) ? DOS_OK : win32::LastDosError();
-}
-
-WORD DosGetFileTime(HFILE file, WORD* date, WORD* time) {
-    *date = 0;
-    *time = 0;
-    FILETIME written{};
-    FILETIME local{};
-    if (!::GetFileTime(win32::FileHandle(file), nullptr, nullptr, &written))
-        return DOS_INVALID_HANDLE;
-    ::FileTimeToLocalFileTime(&written, &local);
-    return ::FileTimeToDosDateTime(&local, date, time) ? DOS_OK : DOS_INVALID_HANDLE;
-}
-
-WORD DosSetFileTime(HFILE file, WORD date, WORD time) {
-    FILETIME local{};
-    FILETIME written{};
-    if (!::DosDateTimeToFileTime(date, time, &local)) return DOS_ACCESS_DENIED;
-    ::LocalFileTimeToFileTime(&local, &written);
-    if (::SetFileTime(win32::FileHandle(file), nullptr, nullptr, &written)) return DOS_OK;
-    return ::GetLastError() == ERROR_INVALID_HANDLE ? DOS_INVALID_HANDLE : win32::LastDosError();
 }
 
 } // namespace win

@@ -1,4 +1,4 @@
-// DOS open, create, delete, rename and the same-file test over the Win32 file functions.
+// DOS open, create, delete and rename over the Win32 file functions.
 //
 // Where Win32 (or Wine) and DOS differ, the DOS rules are kept: a name on a drive that does not
 // exist is a path not found (3); a read-only file is never opened for writing (Wine running as
@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/file.h"
+#include "platform/shared/name_match.h"
 #include "platform/win32/dosfs/dos_support.h"
 
 namespace {
@@ -19,23 +20,19 @@ namespace {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-// The sharing of a DOS sharing mode (OF_SHARE_*): compatibility and deny-none share both,
-// exclusive nothing.
+// The sharing of a DOS sharing mode (OF_SHARE_*, the system's names for the values of file.h):
+// compatibility and deny-none share both, exclusive nothing.
 DWORD ShareOf(win::BYTE mode) {
-    switch (mode & 0x70) {
-    case 0x10:
+    switch (mode & win::DOS_OPEN_SHARE_BITS) {
+    case OF_SHARE_EXCLUSIVE:
         return 0;
-    case 0x20:
+    case OF_SHARE_DENY_WRITE:
         return FILE_SHARE_READ;
-    case 0x30:
+    case OF_SHARE_DENY_READ:
         return FILE_SHARE_WRITE;
     default:
         return FILE_SHARE_READ | FILE_SHARE_WRITE;
     }
-}
-
-bool HasWildcards(const std::string& name) {
-    return name.find_first_of("*?") != std::string::npos;
 }
 
 std::string FullPath(const std::string& name) {
@@ -66,9 +63,9 @@ WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
     *handle = HFILE_ERROR;
     const std::string name = win32::AnsiName(path);
     if (win32::OnMissingDrive(name)) return DOS_PATH_NOT_FOUND;
-    if (HasWildcards(name)) return DOS_FILE_NOT_FOUND;
-    const int access = mode & 0x03;
-    if (access == 3) return DOS_ACCESS_DENIED;
+    if (shared::HasWildcards(name)) return DOS_FILE_NOT_FOUND;
+    const int access = mode & DOS_OPEN_ACCESS_BITS;
+    if (access > DOS_OPEN_READWRITE) return DOS_ACCESS_DENIED;
     DWORD wanted = access == DOS_OPEN_WRITE       ? GENERIC_WRITE
                    : access == DOS_OPEN_READWRITE ? GENERIC_READ | GENERIC_WRITE
                                                   : GENERIC_READ;
@@ -93,7 +90,7 @@ WORD DosOpen(const char* path, BYTE mode, HFILE* handle) {
 WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
     *handle = HFILE_ERROR;
     const std::string name = win32::AnsiName(path);
-    if (win32::OnMissingDrive(name) || HasWildcards(name)) return DOS_PATH_NOT_FOUND;
+    if (win32::OnMissingDrive(name) || shared::HasWildcards(name)) return DOS_PATH_NOT_FOUND;
     const DWORD existing = ::GetFileAttributesA(name.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES) {
         if ((existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
@@ -118,35 +115,15 @@ WORD DosCreate(const char* path, WORD attributes, HFILE* handle) {
 WORD DosDelete(const char* path) {
     const std::string name = win32::AnsiName(path);
     if (win32::OnMissingDrive(name)) return DOS_PATH_NOT_FOUND;
-    if (HasWildcards(name)) return DOS_FILE_NOT_FOUND;
+    if (shared::HasWildcards(name)) return DOS_FILE_NOT_FOUND;
     return ::DeleteFileA(name.c_str()) ? DOS_OK : win32::LastDosError();
-}
-
-BOOL DosSameFile(const char* path1, const char* path2) {
-    BY_HANDLE_FILE_INFORMATION info[2]{};
-    const char* paths[2] = {path1, path2};
-    for (int i = 0; i < 2; ++i) {
-        const std::string name = win32::AnsiName(paths[i]);
-        HANDLE file =
-            ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return FALSE;
-        const bool read = ::GetFileInformationByHandle(file, &info[i]) != 0;
-        ::CloseHandle(file);
-        if (!read) return FALSE;
-    }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-                   info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
-                   info[0].nFileIndexLow == info[1].nFileIndexLow
-               ? TRUE
-               : FALSE;
 }
 
 WORD DosRename(const char* oldPath, const char* newPath) {
     const std::string from = win32::AnsiName(oldPath);
     const std::string to = win32::AnsiName(newPath);
     if (win32::OnMissingDrive(from) || win32::OnMissingDrive(to)) return DOS_PATH_NOT_FOUND;
-    if (HasWildcards(from) || HasWildcards(to)) return DOS_FILE_NOT_FOUND;
+    if (shared::HasWildcards(from) || shared::HasWildcards(to)) return DOS_FILE_NOT_FOUND;
     if (::GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES) return win32::LastDosError();
     // DOS renames within one drive only, whatever lies below the drive letters (under Wine two
     // drives may share one host file system, and the system would move the file).

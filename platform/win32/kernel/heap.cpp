@@ -1,7 +1,4 @@
-// Blocks of the global heap, and the largest block the system could give now.
-#include <algorithm>
-#include <cstdint>
-
+// Blocks of the global heap, over the system's own.
 #include "platform/heap.h"
 #include "platform/win32/windows_api.h"
 
@@ -21,20 +18,6 @@ BOOL GlobalUnlock(HGLOBAL block) {
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     return ::GlobalFree(block);
-}
-
-// The 32-bit system has nothing left to compact, and Windows NT and Wine answer GlobalCompact
-// with 0, which a caller checking for free memory would read as none at all. The answer comes
-// from the memory status instead: the least of the address space the process has left and the
-// memory it may still commit, at most 0x7FFFFFFF so that a signed 32-bit caller reads a
-// positive size. The minimum asked for is not used.
-DWORD GlobalCompact(DWORD /*minimumFree*/) {
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (!::GlobalMemoryStatusEx(&status)) return 0;
-    const std::uint64_t largest = std::min<std::uint64_t>(
-        {status.ullAvailVirtual, status.ullAvailPageFile, std::uint64_t{0x7FFFFFFF}});
-    return static_cast<DWORD>(largest);
 }
 
 } // namespace win

@@ -1,4 +1,4 @@
-// The program's directories and file name, and loading modules.
+// Loading modules, and the file name of a module or of the program.
 #include "platform/kernel.h"
 #include "platform/win32/windows_api.h"
 
@@ -24,14 +24,6 @@ win::HINSTANCE LoadFailure(DWORD error) {
 } // namespace
 
 namespace win {
-
-UINT GetWindowsDirectory(char* buffer, UINT size) {
-    return ::GetWindowsDirectoryA(buffer, size);
-}
-
-UINT GetSystemDirectory(char* buffer, UINT size) {
-    return ::GetSystemDirectoryA(buffer, size);
-}
 
 int GetModuleFileName(HINSTANCE module, char* buffer, int size) {
     if (size <= 0) return 0;

@@ -1,5 +1,5 @@
 // Modal dialogs from the program's dialog templates (compiled into it by the resource
-// compiler), their items, and message boxes, over USER32.
+// compiler), and their items, over USER32.
 #include "platform/user.h"
 #include "platform/win32/user/user_support.h"
 #include "platform/win32/windows_api.h"
@@ -31,21 +31,16 @@ int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
     return static_cast<int>(::GetDlgItemTextA(dialog, id, buffer, size));
 }
 
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Through SendMessage, so that the 16-bit edit-control messages are translated.
+    HWND item = ::GetDlgItem(dialog, id);
+    if (item == nullptr) return 0;
+    return win::SendMessage(item, message, wParam, lParam);
+}
+
 BOOL IsDialogMessage(HWND dialog, MSG* message) {
     ::MSG real = win32::RealMessage(*message);
     return ::IsDialogMessageA(dialog, &real);
-}
-
-int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return ::MessageBoxA(owner, text, caption, type);
-}
-
-BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni) {
-    return ::SystemParametersInfoA(action, uiParam, pvParam, winIni);
-}
-
-BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data) {
-    return ::WinHelpA(window, helpFile, command, data);
 }
 
 } // namespace win

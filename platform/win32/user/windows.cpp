@@ -1,4 +1,4 @@
-// Window classes, windows and their state, over USER32.
+// Windows and their state, over USER32.
 #include <type_traits>
 
 #include "platform/user.h"
@@ -15,37 +15,6 @@ static_assert(std::is_same_v<win::HWND, ::HWND> && std::is_same_v<win::HINSTANCE
               "the handles and parameters are the system's own");
 
 namespace win {
-
-ATOM RegisterClass(const WNDCLASS* windowClass) {
-    ::WNDCLASSA real{};
-    real.style = windowClass->style;
-    real.lpfnWndProc = windowClass->lpfnWndProc;
-    real.cbClsExtra = windowClass->cbClsExtra;
-    real.cbWndExtra = windowClass->cbWndExtra;
-    real.hInstance = win32::ProgramOr(windowClass->hInstance);
-    real.hIcon = windowClass->hIcon;
-    real.hCursor = windowClass->hCursor;
-    real.hbrBackground = windowClass->hbrBackground;
-    real.lpszMenuName = windowClass->lpszMenuName;
-    real.lpszClassName = windowClass->lpszClassName;
-    return ::RegisterClassA(&real);
-}
-
-BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* windowClass) {
-    ::WNDCLASSA real{};
-    if (!::GetClassInfoA(win32::ProgramOr(instance), className, &real)) return FALSE;
-    windowClass->style = real.style;
-    windowClass->lpfnWndProc = real.lpfnWndProc;
-    windowClass->cbClsExtra = real.cbClsExtra;
-    windowClass->cbWndExtra = real.cbWndExtra;
-    windowClass->hInstance = real.hInstance;
-    windowClass->hIcon = real.hIcon;
-    windowClass->hCursor = real.hCursor;
-    windowClass->hbrBackground = real.hbrBackground;
-    windowClass->lpszMenuName = real.lpszMenuName;
-    windowClass->lpszClassName = real.lpszClassName;
-    return TRUE;
-}
 
 HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
@@ -79,18 +48,6 @@ HWND GetParent(HWND window) {
 
 int GetDlgCtrlID(HWND window) {
     return ::GetDlgCtrlID(window);
-}
-
-LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return ::DefWindowProcA(window, message, wParam, lParam);
-}
-
-HICON LoadIcon(HINSTANCE instance, const char* name) {
-    return ::LoadIconA(instance, name);
-}
-
-HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
-    return ::LoadCursorA(instance, name);
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
@@ -159,27 +116,6 @@ void ValidateRect(HWND window, const RECT* rect) {
     }
     const ::RECT real = win32::RealRect(*rect);
     ::ValidateRect(window, &real);
-}
-
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-    ::PAINTSTRUCT real{};
-    HDC dc = ::BeginPaint(window, &real);
-    paint->hdc = real.hdc;
-    paint->fErase = real.fErase;
-    paint->rcPaint = win32::RectOf(real.rcPaint);
-    return dc;
-}
-
-void EndPaint(HWND window, const PAINTSTRUCT* paint) {
-    ::PAINTSTRUCT real{};
-    real.hdc = paint->hdc;
-    real.fErase = paint->fErase;
-    real.rcPaint = win32::RealRect(paint->rcPaint);
-    ::EndPaint(window, &real);
-}
-
-SHORT GetKeyState(int key) {
-    return ::GetKeyState(key);
 }
 
 } // namespace win

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/hosted/machine/install_log.h"
+#include "platform/hosted/kernel/install_log.h"
 #include "platform/install_log.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The installation log as a host file, appended to line by line.
-#include "platform/hosted/machine/install_log.h"
+#include "platform/hosted/kernel/install_log.h"
 
 #include <cstdio>
 #include <utility>

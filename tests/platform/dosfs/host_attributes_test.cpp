@@ -5,7 +5,7 @@
 
 #include "drive_fixture.h"
 #include "platform/dos.h"
-#include "platform/hosted/dosfs/dos_attributes.h"
+#include "platform/hosted/dosfs/host_attributes.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-// _lopen, _lcreat, _lread, _lwrite, _hread, _hwrite, _llseek, _lclose over host descriptors.
-//
-// Callers rely on: counts as signed numbers with -1 for a failure; a short count from a write
-// on a full disk rather than an error; _llseek giving the new position.
+// _lopen, _lcreat, _lread, _lwrite, _hread, _hwrite, _llseek, _lclose over the DOS services and
+// the file table of the DOS file system (dosfs/file_table.h). A position beyond what a LONG
+// holds is a failure of _llseek.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
-// The message loop and sending messages, over USER32.
+// The message loop, sending messages, the default window procedure and the keyboard state, over
+// USER32.
 //
 // The edit-control messages are those of Windows 3.1 (EM_SETSEL is WM_USER + 1 there, with the
 // start and the end of the selection packed into the long parameter); sent to an edit control,
@@ -94,10 +95,12 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendTranslated(window, message, wParam, lParam);
 }
 
-LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND item = ::GetDlgItem(dialog, id);
-    if (item == nullptr) return 0;
-    return SendTranslated(item, message, wParam, lParam);
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+SHORT GetKeyState(int key) {
+    return ::GetKeyState(key);
 }
 
 } // namespace win
