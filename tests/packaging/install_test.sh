@@ -62,6 +62,16 @@ export PKG_CONFIG_PATH=$libdir/pkgconfig
 [ "$(pkg-config --variable=libdir mopak2)" -ef "$libdir" ] || fail "pkg-config names another libdir"
 unset PKG_CONFIG_PATH
 
+# No installed program or library searches the current folder for libraries: an empty entry in
+# its search path (RUNPATH or RPATH) would mean just that.
+for f in "$prefix"/bin/* "$prefix"/lib/*.so; do
+  [ -f "$f" ] || continue
+  path=$(readelf -d "$f" 2>/dev/null | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
+  case ":$path:" in
+    *::*) [ -z "$path" ] || fail "$f searches the current folder for libraries (path $path)" ;;
+  esac
+done
+
 # Everything below runs from a moved prefix: what was installed finds what it needs relative to
 # its own place.
 module=$(sed -n 's|^-- Installing: \(.*\)/mopak2\.py$|\1|p' "$work/install.log")

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/hosted/frontends/scripted.h"
-#include "platform/hosted/machine/install_log.h"
+#include "platform/hosted/kernel/install_log.h"
 #include "platform/user.h"
 #include "setup/install/install_driver.h"
 #include "setup/shell/startup.h"
