@@ -70,6 +70,10 @@ std::string ExitCodeTable() {
              "  a set: a file the script lists is not on its diskette\n";
     table += "  " + std::to_string(EXIT_NOT_REMOVED) +
              "  a warning: the result is whole, but its source cannot be removed and stays\n";
+    table += "  18  build: the build description cannot be read or breaks a rule (named)\n";
+    table += "  19  build: a file does not fit (larger than a diskette, or not on the\n"
+             "      diskette its Disk<n> names), or two files of one name on a diskette\n";
+    table += "  20  build: a diskette image cannot be written (mtools missing or failing)\n";
     table += "  " + std::to_string(EXIT_USAGE) +
              "  command-line mistake (nothing was done), a name outside the Windows\n"
              "      character set, or packed data for a terminal\n";
