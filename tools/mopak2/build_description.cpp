@@ -406,6 +406,9 @@ std::string TargetProblem(const std::string& target) {
                 return "a path macro stands only at the start of a target (the installer leaves "
                        "one further on as it is)";
         if (end == target.size() && level.empty()) return "it names a folder, not a file";
+        if (end != target.size())
+            return "the installer makes no folder but the destination: a target is a file in "
+                   "%PROG%, %WIN%, %SYS% or a drive's root folder";
         const std::string problem = DosNameProblem(level);
         if (!problem.empty()) return "\"" + level + "\" is no DOS 8.3 name: " + problem;
         at = end + 1;

@@ -74,9 +74,9 @@ std::string DosNameProblem(const std::string& name);
 // goes under its own name.
 bool IsFolderTarget(const std::string& path);
 
-// Why a target value is none that the installation can write: a leading path macro or a drive,
-// then DOS names between backslashes, at most 254 characters, no macro further on. Empty when it
-// is one.
+// Why a target value is none that the installation can write: a leading path macro or a drive
+// and a backslash, then one DOS 8.3 name (the installer makes no folder but the destination), at
+// most 254 characters, no macro further on. Empty when it is one.
 std::string TargetProblem(const std::string& target);
 
 } // namespace mopak2_tool
