@@ -766,6 +766,12 @@ Outcome FirstDisketteItems(const BuildOptions& options, SetToWrite& set, const s
     return {};
 }
 
+// A source as the description names it, relative to the description's folder.
+std::string SourcePath(const BuildDescription& description, const std::string& source) {
+    if (source.front() == '/' || description.folder == ".") return source;
+    return description.folder + "/" + source;
+}
+
 // The files of a wildcard's folder whose names it matches, in byte order.
 std::vector<std::string> Matches(const std::string& pattern) {
     const std::string folder = FolderOf(pattern);
@@ -795,8 +801,7 @@ Outcome DescribedItems(const BuildOptions& options, const BuildDescription& desc
         const std::string n = std::to_string(file.entry);
         std::vector<std::string> sources;
         if (file.packageList.empty()) {
-            const std::string pattern =
-                file.source.front() == '/' ? file.source : description.folder + "/" + file.source;
+            const std::string pattern = SourcePath(description, file.source);
             if (NameOf(file.source).find_first_of("*?") != std::string::npos) {
                 sources = Matches(pattern);
                 if (sources.empty())
@@ -900,8 +905,7 @@ int BuildFromDescription(const BuildOptions& options, const std::string& descrip
     // newest of the description and its sources, so that the same inputs give the same set.
     for (const DescribedFile& file : description.files) {
         if (file.source.empty()) continue;
-        const std::string pattern =
-            file.source.front() == '/' ? file.source : description.folder + "/" + file.source;
+        const std::string pattern = SourcePath(description, file.source);
         std::vector<std::string> sources =
             NameOf(file.source).find_first_of("*?") != std::string::npos
                 ? Matches(pattern)
