@@ -245,7 +245,10 @@ TEST(Respan, OneDisketteOntoThreeInstallsWhole) {
                                   "[Group1]\nGroupCaption=Three\nGroupFile=THREE.GRP\n"
                                   "NumIcons=1\n[Icon1]\nCaption=Notes\n"
                                   "CommandLine=%PROG%NOTES.TXT\n";
-    ToolRun one = Mopak2(pc, {"build", "--capacity", "2.88M", "--library", Library(), description,
+    // One diskette that holds it all (a sanitizer build's library is larger than 2.88 MB).
+    const std::string whole =
+        std::to_string(library + 3 * static_cast<std::int64_t>(large) + 65536);
+    ToolRun one = Mopak2(pc, {"build", "--capacity", whole, "--library", Library(), description,
                               pc.Root() + "/one"});
     ASSERT_EQ(one.exitCode, 0) << one.output;
     ASSERT_FALSE(e2e::Exists(pc.Root() + "/one/DISK2"));
