@@ -192,7 +192,9 @@ class Diskettes(unittest.TestCase):
         self.folder.write("set.build", description(
             "Source1=src/README.TXT\nPath1=%PROG%\nPacked1=yes\n"
             "Source2=src/A.BM\nPath2=%PROG%A.BM\nPacked2=yes\n"))
-        result = run(self.folder, "build", "-q", "set.build", "out")
+        # The library the tool runs with is shipped when none is named; a sanitizer build's is
+        # larger than any diskette, so the capacity is given in bytes.
+        result = run(self.folder, "build", "-q", "--capacity", "100000000", "set.build", "out")
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         for source, packed in (("src/README.TXT", "README.TX_"), ("src/A.BM", "A.BM_")):
             made = run(self.folder, "pack", "-k", source, "-o", "p")
@@ -253,7 +255,8 @@ class Diskettes(unittest.TestCase):
         self.folder.write("out/DISK1/OLD.TXT", b"old")
         self.folder.write("out/DISK3/OLD.TXT", b"old")
         self.folder.write("out/keep.txt", b"mine")
-        result = run(self.folder, "build", "-f", "-q", "set.build", "out")
+        lib = self.folder.write("lib", b"library stand-in")
+        result = run(self.folder, "build", "-f", "-q", "--library", lib, "set.build", "out")
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(sorted(os.listdir(os.path.join(self.folder.path, "out"))),
                          ["DISK1", "keep.txt"])
