@@ -14,7 +14,7 @@
 namespace mopak2_tool {
 
 // Exit code of a build description that cannot be read or breaks one of its rules.
-constexpr int EXIT_BAD_DESCRIPTION = 17;
+constexpr int EXIT_BAD_DESCRIPTION = 18;
 
 // One key of a section as the description writes it: the key's name as written and its value
 // (blanks around it and a pair of quotes taken off, as the profile functions do), in the

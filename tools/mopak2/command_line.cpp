@@ -57,7 +57,8 @@ constexpr Commands kExpand = Bit(Command::Expand);
 constexpr Commands kTest = Bit(Command::Test);
 constexpr Commands kList = Bit(Command::List);
 constexpr Commands kExtract = Bit(Command::Extract);
-constexpr Commands kAll = kPack | kExpand | kTest | kList | kExtract;
+constexpr Commands kBuild = Bit(Command::Build);
+constexpr Commands kAll = kPack | kExpand | kTest | kList | kExtract | kBuild;
 
 // One command: its word, the gzip-style option that chooses it without a word (none for pack,
 // which is what mopak2 FILE... does, and for the commands gzip has not), its operands.
@@ -90,6 +91,12 @@ constexpr CommandRow kCommands[] = {
      "Put every file that the setup script of a SET lists below DEST, as an installation would "
      "(%PROG% in DEST/PROG, %WIN% in DEST/WINDOWS, %SYS% in DEST/WINDOWS/SYSTEM), expanding "
      "the packed ones; a file that cannot be had is named and the others are still written"},
+    {Command::Build, "build", nullptr, "DESCRIPTION OUTPUT",
+     "the build description and the folder to put the diskettes in (with --from-set: OUTPUT "
+     "alone)",
+     "Make a set of setup diskettes in OUTPUT (folders DISK1 ... or, with --images, disk1.img "
+     "...) from a build DESCRIPTION (docs/set-building.md), or re-span a set onto diskettes of "
+     "another capacity (--from-set)"},
 };
 
 // One option: the commands that take it (without a command word too, when the command is
@@ -115,7 +122,7 @@ const OptionRow kOptions[] = {
          return app.add_flag("-k,--keep", line.job.keep,
                              "keep the source (it is removed after success)");
      }},
-    {kPack | kExpand | kExtract,
+    {kPack | kExpand | kExtract | kBuild,
      [](CLI::App& app, CommandLine& line) {
          return app.add_flag("-f,--force", line.job.force,
                              "replace an existing target (for extract: files below DEST); take a "
@@ -134,7 +141,7 @@ const OptionRow kOptions[] = {
                              "no progress bar, no notes and no summary; errors and warnings are "
                              "always reported");
      }},
-    {kTest | kList | kExtract,
+    {kTest | kList | kExtract | kBuild,
      [](CLI::App& app, CommandLine& line) {
          return app
              .add_option("--diskette", line.set.diskettes,
@@ -270,6 +277,13 @@ std::string CheckOperands(CommandLine& line, const std::string& named, bool bare
             return "extract needs SET and DEST (or --diskette and DEST)";
         if (operands.size() > 2) return operands[2] + ": one operand too many for extract";
         return "";
+    case Command::Build: {
+        const bool fromSet = !line.build.fromSet.empty() || !line.set.diskettes.empty();
+        if (operands.size() != (fromSet ? 1u : 2u))
+            return fromSet ? "build --from-set SET takes OUTPUT alone"
+                           : "build needs DESCRIPTION and OUTPUT";
+        return "";
+    }
     }
     return "";
 }
@@ -307,6 +321,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
         CLI::App* command = app.add_subcommand(row.name, row.description);
         command->add_option(row.operands, line.operands, row.operandHelp);
         commandOptions.push_back(AddOptions(*command, line, Bit(row.command)));
+        if (row.command == Command::Build) AddBuildOptions(*command, line.build);
         commands.emplace_back(&row, command);
     }
 

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "file_jobs.h"
+#include "set_builder.h"
 #include "set_contents.h"
 
 namespace mopak2_tool {
 
-enum class Command { Pack, Expand, Test, List, Extract };
+enum class Command { Pack, Expand, Test, List, Extract, Build };
 
 // What the command line asks for.
 struct CommandLine {
@@ -26,6 +27,7 @@ struct CommandLine {
     SetOptions set;                    // --diskette --dest --include
     bool json = false;                 // --json
     bool setMode = false;              // list and test: the operand is a SET, not packed files
+    BuildOptions build;                // build's own options (set_builder.h)
 };
 
 // Reads the arguments. Returns the exit code when the program ends here: 0 after --help or

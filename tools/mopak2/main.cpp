@@ -9,6 +9,8 @@
 //   mopak2 list [--diskette DISK]... [--dest DIR] [--include PATTERN]... [--json] SET
 //   mopak2 extract [--diskette DISK]... [--dest DIR] [--include PATTERN]... [-f] [-v] [-q]
 //                  [SET] DEST
+//   mopak2 build [--capacity C] [--images] [--dry-run] [-f] ... DESCRIPTION OUTPUT
+//   mopak2 build --from-set SET [--diskette DISK]... [--capacity C] ... OUTPUT
 //
 // The command line is read whole first (command_line.*); then each command does its work.
 #include <string>
@@ -75,6 +77,15 @@ int Run(const CommandLine& line) {
         if (line.setMode)
             return TestSet(operand, SetTestOptions{line.set, line.job.verbose, line.job.quiet});
         return EachFile(line);
+    case Command::Build: {
+        BuildOptions options = line.build;
+        options.operands = line.operands;
+        options.diskettes = line.set.diskettes;
+        options.force = line.job.force;
+        options.verbose = line.job.verbose;
+        options.quiet = line.job.quiet;
+        return Build(options);
+    }
     case Command::Pack:
     case Command::Expand:
         return EachFile(line);

@@ -881,6 +881,10 @@ Outcome DescribedItems(const BuildOptions& options, const BuildDescription& desc
                 item.unpacked = info.st_size;
                 item.size = info.st_size;
             }
+            if (item.packed && item.unpacked == 0)
+                return Failure(LZH_EMPTY_SOURCE,
+                               at + item.origin + ": is empty; ship it plain (Packed" + n +
+                                   "=no): a packed file of no bytes saves nothing");
             if (item.packed) {
                 const std::string from = item.hostPath;
                 Outcome packed = Pack(options, from, item.origin, work, ++number, item);
@@ -1073,43 +1077,25 @@ int BuildFromSet(const BuildOptions& options, const std::string& output, const s
 
 } // namespace
 
-CLI::App* AddBuildCommand(CLI::App& app, BuildOptions& options) {
-    CLI::App* build = app.add_subcommand(
-        "build", "Make a set of setup diskettes in OUTPUT (folders DISK1 ... or, with --images, "
-                 "disk1.img ...) from a build DESCRIPTION (docs/set-building.md), or re-span a "
-                 "set onto diskettes of another capacity (--from-set)");
-    build
-        ->add_option("DESCRIPTION OUTPUT", options.operands,
-                     "the build description and the folder to put the diskettes in (with "
-                     "--from-set: OUTPUT alone)")
-        ->required()
-        ->expected(1, 2);
-    build->add_option("--from-set", options.fromSet,
-                      "a set (a diskette folder, its SETUP.INI or an image) to re-span");
-    build
-        ->add_option("--diskette", options.diskettes,
-                     "with --from-set: a diskette folder or image, in order (repeatable)")
-        ->allow_extra_args(false);
-    build->add_option("--capacity", options.capacity,
-                      "360K, 720K, 1.2M, 1.44M (the default), 2.88M, or a size in bytes (folders "
-                      "only)");
-    build->add_flag("--images", options.images, "write FAT12 images through mtools");
-    build->add_option("--serial", options.serial,
-                      "the first image's volume serial (hex; the next diskettes count on); "
-                      "default: derived from each diskette's contents");
-    build->add_option("--label", options.label,
-                      "the volume labels: LABEL1, LABEL2, ... (default DISK)");
-    build->add_option("--library", options.library,
-                      "the MOPAK2.DLL to ship (default: the library this tool runs with)");
-    build->add_option("--setup-exe", options.program,
-                      "a Windows build's SETUP.EXE, put on the first diskette");
-    build->add_flag("--dry-run", options.dryRun,
-                    "print the plan (each file's diskette and sizes, the room left), write "
-                    "nothing");
-    build->add_flag("-f,--force", options.force, "replace the diskettes OUTPUT holds");
-    build->add_flag("-v,--verbose", options.verbose, "print the plan as well");
-    build->add_flag("-q,--quiet", options.quiet, "no summary and no progress bar");
-    return build;
+void AddBuildOptions(CLI::App& build, BuildOptions& options) {
+    build.add_option("--from-set", options.fromSet,
+                     "a set (a diskette folder, its SETUP.INI or an image) to re-span");
+    build.add_option("--capacity", options.capacity,
+                     "360K, 720K, 1.2M, 1.44M (the default), 2.88M, or a size in bytes (folders "
+                     "only)");
+    build.add_flag("--images", options.images, "write FAT12 images through mtools");
+    build.add_option("--serial", options.serial,
+                     "the first image's volume serial (hex; the next diskettes count on); "
+                     "default: derived from each diskette's contents");
+    build.add_option("--label", options.label,
+                     "the volume labels: LABEL1, LABEL2, ... (default DISK)");
+    build.add_option("--library", options.library,
+                     "the MOPAK2.DLL to ship (default: the library this tool runs with)");
+    build.add_option("--setup-exe", options.program,
+                     "a Windows build's SETUP.EXE, put on the first diskette");
+    build.add_flag("--dry-run", options.dryRun,
+                   "print the plan (each file's diskette and sizes, the room left), write "
+                   "nothing");
 }
 
 int Build(const BuildOptions& options) {

@@ -14,14 +14,14 @@ namespace mopak2_tool {
 
 // The files do not go onto the diskettes: a file larger than one diskette, a file that does not
 // fit on the diskette its Disk<n> names, or two files of one name on one diskette.
-constexpr int EXIT_DOES_NOT_FIT = 18;
+constexpr int EXIT_DOES_NOT_FIT = 19;
 // A diskette image cannot be written (mtools missing or failing).
-constexpr int EXIT_IMAGE_NOT_WRITTEN = 19;
+constexpr int EXIT_IMAGE_NOT_WRITTEN = 20;
 
 struct BuildOptions {
     std::vector<std::string> operands;  // DESCRIPTION OUTPUT, or OUTPUT with --from-set
     std::string fromSet;                // --from-set SET: re-span that set
-    std::vector<std::string> diskettes; // --diskette: the set's diskettes, in order
+    std::vector<std::string> diskettes; // --diskette: the set's diskettes, in order (shared)
     std::string capacity = "1.44M";     // --capacity
     bool images = false;                // --images: disk<n>.img instead of folders
     std::string serial;                 // --serial: the first image's volume serial (hex)
@@ -34,8 +34,8 @@ struct BuildOptions {
     bool quiet = false;                 // -q: no summary
 };
 
-// Adds the build subcommand and its options to app.
-CLI::App* AddBuildCommand(CLI::App& app, BuildOptions& options);
+// Adds build's own options to its command (-f, -v, -q and --diskette are the tool's shared ones).
+void AddBuildOptions(CLI::App& build, BuildOptions& options);
 
 // Runs it; the exit code (0 on success), a failure reported on standard error naming the file
 // and the rule.
