@@ -1089,8 +1089,9 @@ void AddBuildOptions(CLI::App& build, BuildOptions& options) {
                      "default: derived from each diskette's contents");
     build.add_option("--label", options.label,
                      "the volume labels: LABEL1, LABEL2, ... (default DISK)");
-    build.add_option("--library", options.library,
-                     "the MOPAK2.DLL to ship (default: the library this tool runs with)");
+    build.add_option(
+        "--library", options.library,
+        "the MOPAK2.DLL to ship (default: libmopak2.so beside the program or in ../lib)");
     build.add_option("--setup-exe", options.program,
                      "a Windows build's SETUP.EXE, put on the first diskette");
     build.add_flag("--dry-run", options.dryRun,

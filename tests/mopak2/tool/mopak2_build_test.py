@@ -192,7 +192,7 @@ class Diskettes(unittest.TestCase):
         self.folder.write("set.build", description(
             "Source1=src/README.TXT\nPath1=%PROG%\nPacked1=yes\n"
             "Source2=src/A.BM\nPath2=%PROG%A.BM\nPacked2=yes\n"))
-        # The library the tool runs with is shipped when none is named; a sanitizer build's is
+        # The libmopak2.so of the tool's build is shipped when none is named; a sanitizer build's is
         # larger than any diskette, so the capacity is given in bytes.
         result = run(self.folder, "build", "-q", "--capacity", "100000000", "set.build", "out")
         self.assertEqual(result.returncode, 0, result.stderr.decode())
