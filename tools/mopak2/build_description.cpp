@@ -52,8 +52,16 @@ class Reader {
     explicit Reader(const std::string& file) : file_(file) {}
 
     Outcome Fail(int line, const std::string& rule) const {
-        return Failure(EXIT_BAD_DESCRIPTION,
-                       file_ + (line > 0 ? ":" + std::to_string(line) : "") + ": " + rule);
+        // Appended piece by piece: GCC 12 misreads the chained operator+ as overlapping copies
+        // (-Wrestrict).
+        std::string text = file_;
+        if (line > 0) {
+            text += ':';
+            text += std::to_string(line);
+        }
+        text += ": ";
+        text += rule;
+        return Failure(EXIT_BAD_DESCRIPTION, text);
     }
 
     Outcome Parse(std::vector<Section>& sections) {

@@ -221,8 +221,12 @@ std::string OptionsHelp() {
     std::string text;
     for (const LauncherOption& option : kOptions) {
         std::string shown = option.name;
-        if (option.argument != nullptr)
-            shown += (option.argument[0] == '=' ? "" : " ") + std::string(option.argument);
+        if (option.argument != nullptr) {
+            // Appended piece by piece: GCC 12 misreads the chained operator+ as overlapping
+            // copies (-Wrestrict).
+            if (option.argument[0] != '=') shown += ' ';
+            shown += option.argument;
+        }
         shown.resize(std::max(kColumn, shown.size() + 1), ' ');
         text += "  " + shown;
         std::string_view help = option.help;
