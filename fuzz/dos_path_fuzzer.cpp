@@ -87,7 +87,7 @@ const Drives& MakeDrives() {
         machine.programFileName = "C:\\SETUP.EXE";
         machine.frontEnd = "scripted";
         std::string error;
-        if (!hosted::StartMachine(machine, error)) fuzz_support::Fail(error);
+        if (!hosted::StartMachine(machine, &error)) fuzz_support::Fail(error);
         return Drives{*hosted::DriveFolder('C'), *hosted::DriveFolder('D')};
     }();
     return drives;

@@ -86,7 +86,7 @@ std::string StartSmallMachine() {
     machine.programFileName = "C:\\SETUP.EXE";
     machine.frontEnd = "scripted";
     std::string error;
-    if (!hosted::StartMachine(machine, error)) Fail("the virtual PC cannot start: " + error);
+    if (!hosted::StartMachine(machine, &error)) Fail("the virtual PC cannot start: " + error);
     AnswerMessageBoxesWithOk();
     return drive;
 }

@@ -41,7 +41,7 @@ VirtualPc::VirtualPc(const Setup& setup) : root_(MakeTemporaryRoot()) {
     machine_.frontEnd = "scripted";
     if (setup) setup(machine_);
     std::string error;
-    started_ = hosted::StartMachine(machine_, error);
+    started_ = hosted::StartMachine(machine_, &error);
     if (!started_) ADD_FAILURE() << "the virtual PC in " << root_ << " cannot start: " << error;
 }
 
@@ -139,7 +139,7 @@ void VirtualPc::MakeFolder(std::string_view dosPath) {
 bool VirtualPc::Restart(const Setup& change) {
     if (change) change(machine_);
     std::string error;
-    started_ = hosted::StartMachine(machine_, error);
+    started_ = hosted::StartMachine(machine_, &error);
     if (!started_) ADD_FAILURE() << "the virtual PC in " << root_ << " cannot start: " << error;
     return started_;
 }

@@ -73,10 +73,10 @@ class ConsoleFrontEnd : public FrontEnd {
         Instance() = this;
         for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE})
             std::signal(signal, OnSignal);
-        // Curses is used by one thread at a time (screen_lock_): the program's thread may hold
+        // Curses is used by one thread at a time (screenLock_): the program's thread may hold
         // the screen (it is drawing, or closing the terminal and waiting for the painter).
         painter_.Start([this] {
-            std::unique_lock screen(screen_lock_, std::try_to_lock);
+            std::unique_lock screen(screenLock_, std::try_to_lock);
             if (!screen.owns_lock()) return false;
             if (open_) {
                 doupdate();
@@ -92,7 +92,7 @@ class ConsoleFrontEnd : public FrontEnd {
     void Close() override {
         if (!open_) return;
         painter_.Stop();
-        std::lock_guard screen(screen_lock_);
+        std::lock_guard screen(screenLock_);
         open_ = false;
         curs_set(1);
         endwin();
@@ -107,7 +107,7 @@ class ConsoleFrontEnd : public FrontEnd {
     void ScreenChanged() override { dirty_ = true; }
 
     bool CollectInput(bool wait) override {
-        std::lock_guard screen(screen_lock_);
+        std::lock_guard screen(screenLock_);
         auto now = std::chrono::steady_clock::now();
         if (wait || (dirty_ && now - lastDrawn_ >= kFrameInterval)) {
             Render();
@@ -132,7 +132,7 @@ class ConsoleFrontEnd : public FrontEnd {
     }
 
     int AskMessageBox(const MessageBoxEvent& box) override {
-        std::lock_guard screen(screen_lock_);
+        std::lock_guard screen(screenLock_);
         std::vector<int> buttons = MessageBoxButtons(box.type);
         std::size_t chosen = 0;
         for (;;) {
@@ -176,7 +176,7 @@ class ConsoleFrontEnd : public FrontEnd {
         text += help.fileExists ? " (the file exists)" : " (there is no such file)";
         if (help.command == win::HELP_QUIT) text = "Help: the viewer was closed";
         helpNotes_.push_back(text);
-        std::lock_guard screen(screen_lock_);
+        std::lock_guard screen(screenLock_);
         Render();
     }
 
@@ -294,7 +294,7 @@ class ConsoleFrontEnd : public FrontEnd {
     std::vector<HitArea> boxButtons_; // of the message box as last drawn
     std::chrono::steady_clock::time_point lastDrawn_{};
     ConsoleCanvas canvas_;
-    std::recursive_mutex screen_lock_; // curses is used under it, by one thread at a time
+    std::recursive_mutex screenLock_; // curses is used under it, by one thread at a time
     FramePainter painter_;
 };
 

@@ -95,12 +95,13 @@ void QueueClick(int control, bool whileBusy = false);
 int PendingUserActions();
 
 // Reads answers and actions in the answers-file format (docs/hosted-platform.md) into the
-// scripted front end's queues. False, with the line and the cause in *error, when the text
-// cannot be read.
+// scripted front end's queues. False, with the line and the cause in *error (which may be null),
+// when the text cannot be read.
 bool QueueAnswers(const std::string& text, std::string* error);
 // Makes the scripted front end current for an unattended run from an answers file: when the
 // script cannot go on (a message box or an input wait with nothing left to play), the fault is
-// written to standard error and the transcript, and the program ends with exit code 3.
+// written to standard error and the transcript, and the program ends with exit code 3. False,
+// with the file and the cause in *error (which may be null), when the file cannot be read.
 bool UseAnswersFile(const std::string& path, std::string* error);
 
 // The transcript: what the user saw and did, one line per event (message boxes with caption,

@@ -43,9 +43,11 @@ class FramebufferView {
 };
 // Paints the pixels x0 to x1 - 1 of row y (clipped to the screen).
 void FillFramebufferSpan(int y, int x0, int x1, win::COLORREF colour);
-// Writes the screen as an 8-bit RGB PNG picture. False, with the file and cause in *error.
+// Writes the screen as an 8-bit RGB PNG picture. False, with the file and cause in *error (which
+// may be null).
 bool SaveFramebufferPng(const std::string& path, std::string* error);
-// Writes any RGB picture as PNG: width * height pixels, rows from the top.
+// Writes any RGB picture as PNG: width * height pixels, rows from the top. Fails as
+// SaveFramebufferPng.
 bool WritePng(const std::string& path, std::span<const win::COLORREF> pixels, int width, int height,
               std::string* error);
 

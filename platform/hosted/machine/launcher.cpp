@@ -65,15 +65,16 @@ std::string InstallLogFileFor(const RunOptions& run) {
     return {};
 }
 
-bool PrepareDriveFolders(const MachineDescription& machine, std::string& error) {
+bool PrepareDriveFolders(const MachineDescription& machine, std::string* error) {
     std::string userFolder = DefaultUserDriveFolder();
     for (const auto& [letter, folder] : machine.drives) {
         if (folder != userFolder) continue;
         std::error_code failed;
         fs::create_directories(folder, failed);
         if (failed) {
-            error = "cannot create the folder of drive " + std::string(1, letter) + ": " + folder +
-                    " (" + failed.message() + ")";
+            if (error != nullptr)
+                *error = "cannot create the folder of drive " + std::string(1, letter) + ": " +
+                         folder + " (" + failed.message() + ")";
             return false;
         }
     }
@@ -108,7 +109,7 @@ void RemoveRunDriveFolder() {
 // per-user drive C: folder when it does not exist yet: that C: is an empty folder of the run's
 // own, removed at its end.
 bool UseRunDriveWhenNothingToInstall(MachineDescription& machine, const HostedProgram& program,
-                                     std::string& error) {
+                                     std::string* error) {
     const std::string userFolder = DefaultUserDriveFolder();
     std::error_code failed;
     if (program.fileOnDriveA.empty() || fs::exists(userFolder, failed) ||
@@ -118,7 +119,7 @@ bool UseRunDriveWhenNothingToInstall(MachineDescription& machine, const HostedPr
         if (folder != userFolder) continue;
         std::string pattern = (fs::temp_directory_path(failed) / "vpc-drive-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            error = "no temporary folder can be made for drive " + std::string(1, letter) + ":";
+            *error = "no temporary folder can be made for drive " + std::string(1, letter) + ":";
             return false;
         }
         RunDriveFolder() = pattern;
@@ -147,7 +148,7 @@ int RunHostedProgram(int argc, char** argv, const HostedProgram& program) {
     RunOptions run;
     bool showHelp = false;
     std::string error;
-    if (ParseLauncherOptions(argc, argv, machine, run, showHelp, error) && run.unattended &&
+    if (ParseLauncherOptions(argc, argv, machine, run, showHelp, &error) && run.unattended &&
         program.destinationField == 0)
         error = "--unattended: this program has no unattended mode";
     if (!error.empty()) {
@@ -167,8 +168,8 @@ int RunHostedProgram(int argc, char** argv, const HostedProgram& program) {
                         program.exitCodesHelp.c_str());
         return 0;
     }
-    if (!UseRunDriveWhenNothingToInstall(machine, program, error) ||
-        !PrepareDriveFolders(machine, error) || !StartMachine(machine, error)) {
+    if (!UseRunDriveWhenNothingToInstall(machine, program, &error) ||
+        !PrepareDriveFolders(machine, &error) || !StartMachine(machine, &error)) {
         std::fprintf(stderr, "%s: the virtual PC cannot start: %s\n", programName.c_str(),
                      error.c_str());
         return 2;

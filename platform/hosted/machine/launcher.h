@@ -59,18 +59,21 @@ MachineDescription DefaultMachine(const std::string& workingFolder,
                                   const std::string& programHostPath);
 // ReadMachineFile, which reads a machine description file: machine_file.h.
 // Applies the launcher's options (argv[1] on) over machine. showHelp is set for --help. False
-// with an error naming the option when an option is unknown, lacks its value or is wrong.
+// with the cause in *error, naming the option, when an option is unknown, lacks its value or is
+// wrong (error may be null when the cause is not wanted). The first form takes only the
+// machine's options and refuses those of a program's run.
 bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, bool& showHelp,
-                          std::string& error);
+                          std::string* error);
 bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, RunOptions& run,
-                          bool& showHelp, std::string& error);
+                          bool& showHelp, std::string* error);
 // The text that --help prints.
 std::string LauncherUsage(const std::string& programName);
 // The installation log's file: the one given, else beside the transcript that
 // HOSTED_TRANSCRIPT names (its name with ".log" appended), else none.
 std::string InstallLogFileFor(const RunOptions& run);
-// Creates the default per-user folder of drive C: when the description uses it.
-bool PrepareDriveFolders(const MachineDescription& machine, std::string& error);
+// Creates the default per-user folder of drive C: when the description uses it. False with the
+// folder and the cause in *error (error may be null) when it cannot be created.
+bool PrepareDriveFolders(const MachineDescription& machine, std::string* error);
 // Builds the description from the defaults and the options, starts the virtual PC and runs
 // programMain, returning its exit code. --help prints the usage and gives 0; a wrong option or
 // a machine that cannot start prints the cause to stderr and gives 2 without running the

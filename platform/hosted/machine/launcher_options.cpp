@@ -21,7 +21,7 @@ struct OptionTarget {
 };
 
 // An option: a flag, or an option with a value (--name VALUE or --name=VALUE). apply gives false
-// with the cause when the value is wrong.
+// with the cause in *error (never null) when the value is wrong.
 struct LauncherOption {
     const char* name;
     const char* alias;    // another spelling of a flag, or null
@@ -30,7 +30,7 @@ struct LauncherOption {
     bool namesValue;      // an error names the value given, so that what the shell made of it
                           // shows
     const char* help;     // the --help text, one line each
-    bool (*apply)(const std::string& value, OptionTarget& target, std::string& cause);
+    bool (*apply)(const std::string& value, OptionTarget& target, std::string* error);
 };
 
 // What a --dest that is no DOS path is told, after its cause.
@@ -40,17 +40,17 @@ constexpr const char* kDestinationForm =
 
 // A destination is typed into the program's dialog as it is: it must be a DOS path of DOS
 // names on a drive (a host path such as /root/kivo, which the shell makes of ~/kivo, is none).
-bool DestinationForm(const std::string& destination, std::string& cause) {
+bool DestinationForm(const std::string& destination, std::string* error) {
     const std::string problem = DosPathFormProblem(destination);
     if (problem.empty()) return true;
-    cause = "not a DOS path (" + problem + "); " + kDestinationForm;
+    *error = "not a DOS path (" + problem + "); " + kDestinationForm;
     return false;
 }
 
 // An option that stands for a setting of the machine description file.
 template <const char* setting>
-bool ApplySettingOption(const std::string& value, OptionTarget& target, std::string& cause) {
-    return ApplyMachineSetting(target.machine, setting, value, cause);
+bool ApplySettingOption(const std::string& value, OptionTarget& target, std::string* error) {
+    return ApplyMachineSetting(target.machine, setting, value, error);
 }
 
 constexpr char kWindowsDirectory[] = "WindowsDirectory";
@@ -61,30 +61,30 @@ constexpr char kFrontEnd[] = "FrontEnd";
 
 const LauncherOption kOptions[] = {
     {"--machine", nullptr, "FILE", false, "read a machine description file",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
-         return ReadMachineFile(value, target.machine, cause);
+     [](const std::string& value, OptionTarget& target, std::string* error) {
+         return ReadMachineFile(value, target.machine, error);
      }},
     {"--drive", nullptr, "L=DIR", false, "drive L: is the host folder DIR (repeatable)",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
+     [](const std::string& value, OptionTarget& target, std::string* error) {
          std::size_t equals = value.find('=');
          if (equals == std::string::npos) {
-             cause = "\"" + value + "\" is not LETTER=FOLDER";
+             *error = "\"" + value + "\" is not LETTER=FOLDER";
              return false;
          }
          return ApplyDrive(target.machine, value.substr(0, equals), value.substr(equals + 1),
-                           fs::current_path(), cause);
+                           fs::current_path(), error);
      }},
     {"--diskette", nullptr, "DIR|IMG", false,
      "a diskette for drive A: a folder, or a FAT12 image (.img,\n"
      ".ima; 360 KB to 2.88 MB) read through mtools (repeatable,\n"
      "in order; the first is in the drive at the start)",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
-         return AddDiskette(target.machine, value, fs::current_path(), cause);
+     [](const std::string& value, OptionTarget& target, std::string* error) {
+         return AddDiskette(target.machine, value, fs::current_path(), error);
      }},
     {"--writable-a", nullptr, nullptr, false,
      "drive A takes writes (by default it is write-protected,\n"
      "and every write fails with DOS error 19; images always are)",
-     [](const std::string&, OptionTarget& target, std::string&) {
+     [](const std::string&, OptionTarget& target, std::string*) {
          target.machine.driveAWritable = true;
          return true;
      }},
@@ -98,9 +98,9 @@ const LauncherOption kOptions[] = {
     {"--program", nullptr, "PATH", false,
      "the program's own DOS file name (default A:\\SETUP.EXE\n"
      "when the working folder holds SETUP.INI)",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
+     [](const std::string& value, OptionTarget& target, std::string* error) {
          target.programGiven = true;
-         return ApplyMachineSetting(target.machine, "Program", value, cause);
+         return ApplyMachineSetting(target.machine, "Program", value, error);
      }},
     {"--screen", nullptr, "WxH", false, "the screen size (default 640x480)",
      ApplySettingOption<kScreen>},
@@ -112,16 +112,16 @@ const LauncherOption kOptions[] = {
      "  answers:FILE   the user's answers and actions from FILE",
      ApplySettingOption<kFrontEnd>},
     {"--log", nullptr, "FILE", false, "keep the installation log in FILE (appended to)",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
+     [](const std::string& value, OptionTarget& target, std::string* error) {
          target.run.logFile = value;
          if (!value.empty()) return true;
-         cause = "the log needs a file name";
+         *error = "the log needs a file name";
          return false;
      }},
     {"--unattended", nullptr, nullptr, false,
      "install without a user: needs --dest DIR; each diskette\n"
      "asked for is put in; an error ends the run",
-     [](const std::string&, OptionTarget& target, std::string&) {
+     [](const std::string&, OptionTarget& target, std::string*) {
          target.run.unattended = true;
          return true;
      }},
@@ -129,30 +129,30 @@ const LauncherOption kOptions[] = {
      "with --unattended: the directory to install into, a DOS\n"
      "path on a drive of the PC, such as C:\\KIVO (a drive letter,\n"
      "backslashes, DOS names: no blank, / \" * ? < > | ...)",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
+     [](const std::string& value, OptionTarget& target, std::string* error) {
          target.run.destination = value;
          if (value.empty()) {
-             cause = "the destination needs a directory";
+             *error = "the destination needs a directory";
              return false;
          }
-         return DestinationForm(value, cause);
+         return DestinationForm(value, error);
      }},
     {"--replace", nullptr, "=yes|no", false,
      "with --unattended: replace existing files (default yes)",
-     [](const std::string& value, OptionTarget& target, std::string& cause) {
+     [](const std::string& value, OptionTarget& target, std::string* error) {
          target.run.replaceGiven = true;
          target.run.replaceExisting = value == "yes";
          if (value == "yes" || value == "no") return true;
-         cause = "\"" + value + "\" is neither yes nor no";
+         *error = "\"" + value + "\" is neither yes nor no";
          return false;
      }},
     {"--help", "-h", nullptr, false, "print this text",
-     [](const std::string&, OptionTarget& target, std::string&) {
+     [](const std::string&, OptionTarget& target, std::string*) {
          target.showHelp = true;
          return true;
      }},
     {"--version", nullptr, nullptr, false, "print the program's version",
-     [](const std::string&, OptionTarget& target, std::string&) {
+     [](const std::string&, OptionTarget& target, std::string*) {
          target.run.showVersion = true;
          return true;
      }},
@@ -160,9 +160,9 @@ const LauncherOption kOptions[] = {
 
 // The option an argument names, with its value: a flag as it is written, an option with a value
 // as --name VALUE (the value taken from the next argument) or --name=VALUE. Null when the
-// argument names none; error set when it lacks its value.
+// argument names none or lacks its value, with the cause in *error.
 const LauncherOption* OptionOf(const std::string& argument, int argc, char** argv, int& i,
-                               std::string& value, std::string& error) {
+                               std::string& value, std::string* error) {
     for (const LauncherOption& option : kOptions) {
         const std::string name = option.name;
         if (option.argument == nullptr) {
@@ -172,7 +172,7 @@ const LauncherOption* OptionOf(const std::string& argument, int argc, char** arg
         }
         if (argument == name) {
             if (i + 1 >= argc) {
-                error = "option " + name + " needs a value";
+                *error = "option " + name + " needs a value";
                 return nullptr;
             }
             value = argv[++i];
@@ -183,7 +183,7 @@ const LauncherOption* OptionOf(const std::string& argument, int argc, char** arg
             return &option;
         }
     }
-    error = "unknown option " + argument + " (the program itself takes no arguments)";
+    *error = "unknown option " + argument + " (the program itself takes no arguments)";
     return nullptr;
 }
 
@@ -200,7 +200,7 @@ std::string DriveLetters(const MachineDescription& machine) {
 
 // The destination's drive must be one of the machine's.
 bool DestinationOnADrive(const MachineDescription& machine, const std::string& destination,
-                         std::string& error) {
+                         std::string* error) {
     const char drive = DriveOfName(destination);
     const std::string letters = DriveLetters(machine);
     if (letters.find(drive) != std::string::npos) return true;
@@ -208,9 +208,9 @@ bool DestinationOnADrive(const MachineDescription& machine, const std::string& d
     for (char letter : letters)
         names += (names.empty() ? "" : ", ") + std::string(1, letter) + ":";
     const std::string letter(1, drive);
-    error = "--dest " + destination + ": the virtual PC has no drive " + letter + ": (" +
-            (names.empty() ? std::string("it has none") : "its drives are " + names) +
-            "); a host folder becomes drive " + letter + ": with --drive " + letter + "=DIR";
+    *error = "--dest " + destination + ": the virtual PC has no drive " + letter + ": (" +
+             (names.empty() ? std::string("it has none") : "its drives are " + names) +
+             "); a host folder becomes drive " + letter + ": with --drive " + letter + "=DIR";
     return false;
 }
 
@@ -244,18 +244,22 @@ std::string OptionsHelp() {
 } // namespace
 
 bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, bool& showHelp,
-                          std::string& error) {
+                          std::string* error) {
     RunOptions run;
     if (!ParseLauncherOptions(argc, argv, machine, run, showHelp, error)) return false;
     if (run.unattended || !run.logFile.empty() || !run.destination.empty() || run.replaceGiven) {
-        error = "the options --log, --unattended, --dest and --replace belong to a program's run";
+        if (error != nullptr)
+            *error =
+                "the options --log, --unattended, --dest and --replace belong to a program's run";
         return false;
     }
     return true;
 }
 
 bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, RunOptions& run,
-                          bool& showHelp, std::string& error) {
+                          bool& showHelp, std::string* error) {
+    std::string unwanted;
+    if (error == nullptr) error = &unwanted; // the steps below always have a place for the cause
     showHelp = false;
     OptionTarget target{machine, run, showHelp};
     const std::size_t diskettesBefore = machine.diskettes.size();
@@ -265,23 +269,23 @@ bool ParseLauncherOptions(int argc, char** argv, MachineDescription& machine, Ru
         const LauncherOption* option = OptionOf(argument, argc, argv, i, value, error);
         if (option == nullptr) return false;
         std::string cause;
-        if (!option->apply(value, target, cause)) {
+        if (!option->apply(value, target, &cause)) {
             const bool nameValue = option->namesValue && !value.empty();
-            error = std::string(option->name) + (nameValue ? " " + value : "") + ": " + cause;
+            *error = std::string(option->name) + (nameValue ? " " + value : "") + ": " + cause;
             return false;
         }
     }
     if (run.unattended && run.destination.empty()) {
-        error = "--unattended needs --dest DIR, the directory to install into";
+        *error = "--unattended needs --dest DIR, the directory to install into";
         return false;
     }
     if (!run.unattended && (!run.destination.empty() || run.replaceGiven)) {
-        error = std::string(run.replaceGiven ? "--replace" : "--dest") +
-                " is for an unattended run: give --unattended too";
+        *error = std::string(run.replaceGiven ? "--replace" : "--dest") +
+                 " is for an unattended run: give --unattended too";
         return false;
     }
     if (run.unattended && !machine.frontEnd.empty()) {
-        error = "--unattended is a front end of its own: give no --front-end with it";
+        *error = "--unattended is a front end of its own: give no --front-end with it";
         return false;
     }
     // The drives are known only now: a --drive may follow --dest.

@@ -9,10 +9,10 @@ namespace hosted {
 
 // Starts the virtual PC: maps the drives, creates the Windows and system directories when they
 // are missing, sets the current drive and directory. False when the description cannot be used
-// (a drive folder that is no folder, a directory on a drive that is not mapped, ...); the second
-// form also says why, naming the drive or directory. Starting again replaces the machine.
-bool StartMachine(const MachineDescription& machine);
-bool StartMachine(const MachineDescription& machine, std::string& error);
+// (a drive folder that is no folder, a directory on a drive that is not mapped, ...), with the
+// cause in *error naming the drive or directory (error may be null when the cause is not
+// wanted). Starting again replaces the machine.
+bool StartMachine(const MachineDescription& machine, std::string* error);
 // Removes every drive and returns to the description of an unconfigured process.
 void StopMachine();
 

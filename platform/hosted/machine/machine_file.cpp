@@ -80,34 +80,34 @@ std::string HostFolderFrom(const std::string& written, const fs::path& base) {
 }
 
 // A setting whose value is a full DOS path.
-bool SetFullDosPath(const std::string& name, const std::string& value, std::string& cause) {
+bool SetFullDosPath(const std::string& name, const std::string& value, std::string* error) {
     if (IsFullDosPath(value)) return true;
-    cause = name + " \"" + value + "\" is not a full DOS path (X:\\...)";
+    *error = name + " \"" + value + "\" is not a full DOS path (X:\\...)";
     return false;
 }
 
 // A setting whose value is a full DOS path that goes into a field of the description as it is.
 template <std::string MachineDescription::*field>
 bool SetDosPathField(MachineDescription& machine, const std::string& name, const std::string& value,
-                     std::string& cause) {
-    if (!SetFullDosPath(name, value, cause)) return false;
+                     std::string* error) {
+    if (!SetFullDosPath(name, value, error)) return false;
     machine.*field = value;
     return true;
 }
 
 // The settings of the [Machine] section: each reads its value into the description, or gives
-// the cause (which names the setting as written) when the value is wrong.
+// the cause (which names the setting as written) when the value is wrong; error is never null.
 struct MachineSetting {
     const char* name;
     bool (*apply)(MachineDescription& machine, const std::string& name, const std::string& value,
-                  std::string& cause);
+                  std::string* error);
 };
 
 const MachineSetting kMachineSettings[] = {
     {"WindowsDirectory",
      [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
-         if (!SetFullDosPath(name, value, cause)) return false;
+        std::string* error) {
+         if (!SetFullDosPath(name, value, error)) return false;
          SetWindowsDirectory(machine, value);
          return true;
      }},
@@ -115,26 +115,26 @@ const MachineSetting kMachineSettings[] = {
     {"Program", SetDosPathField<&MachineDescription::programFileName>},
     {"CurrentDirectory",
      [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
+        std::string* error) {
          if (SetCurrentPlace(machine, value)) return true;
-         cause = name + " \"" + value + "\" is not a drive and directory (X:\\...)";
+         *error = name + " \"" + value + "\" is not a drive and directory (X:\\...)";
          return false;
      }},
     {"Screen",
      [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
+        std::string* error) {
          if (SetScreen(machine, value)) return true;
-         cause = name + " \"" + value + "\" is not a size WIDTHxHEIGHT";
+         *error = name + " \"" + value + "\" is not a size WIDTHxHEIGHT";
          return false;
      }},
     {"FrontEnd",
      [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
+        std::string* error) {
          const bool known = value == "console" || value == "scripted" ||
                             (value.rfind("answers:", 0) == 0 && value.size() > 8);
          if (!known) {
-             cause = name + " \"" + value +
-                     "\" is none of the front ends (console, scripted, answers:FILE)";
+             *error = name + " \"" + value +
+                      "\" is none of the front ends (console, scripted, answers:FILE)";
              return false;
          }
          machine.frontEnd = value;
@@ -142,10 +142,10 @@ const MachineSetting kMachineSettings[] = {
      }},
     {"WritableA",
      [](MachineDescription& machine, const std::string& name, const std::string& value,
-        std::string& cause) {
+        std::string* error) {
          const std::string answer = shared::AsciiUpper(value);
          if (answer != "YES" && answer != "NO") {
-             cause = name + " \"" + value + "\" is neither yes nor no";
+             *error = name + " \"" + value + "\" is neither yes nor no";
              return false;
          }
          machine.driveAWritable = answer == "YES";
@@ -181,23 +181,25 @@ bool FolderHoldsSetupScript(const std::string& folder) {
 }
 
 bool ApplyMachineSetting(MachineDescription& machine, const std::string& name,
-                         const std::string& value, std::string& cause) {
+                         const std::string& value, std::string* error) {
+    std::string unwanted;
+    if (error == nullptr) error = &unwanted;
     const std::string key = shared::AsciiUpper(name);
     for (const MachineSetting& setting : kMachineSettings)
         if (shared::AsciiUpper(setting.name) == key)
-            return setting.apply(machine, name, value, cause);
-    cause = "unknown setting " + name;
+            return setting.apply(machine, name, value, error);
+    *error = "unknown setting " + name;
     return false;
 }
 
 bool ApplyDrive(MachineDescription& machine, const std::string& letter, const std::string& folder,
-                const fs::path& base, std::string& error) {
+                const fs::path& base, std::string* error) {
     if (letter.size() != 1 || !shared::IsAsciiLetter(letter[0])) {
-        error = "drive \"" + letter + "\" is not a letter A to Z";
+        if (error != nullptr) *error = "drive \"" + letter + "\" is not a letter A to Z";
         return false;
     }
     if (folder.empty()) {
-        error = "drive " + letter + ": has no host folder";
+        if (error != nullptr) *error = "drive " + letter + ": has no host folder";
         return false;
     }
     SetDrive(machine, letter[0], HostFolderFrom(folder, base));
@@ -205,25 +207,27 @@ bool ApplyDrive(MachineDescription& machine, const std::string& letter, const st
 }
 
 bool AddDiskette(MachineDescription& machine, const std::string& folder, const fs::path& base,
-                 std::string& error) {
+                 std::string* error) {
     if (folder.empty()) {
-        error = "a diskette has no host folder";
+        if (error != nullptr) *error = "a diskette has no host folder";
         return false;
     }
     machine.diskettes.push_back(HostFolderFrom(folder, base));
     return true;
 }
 
-bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, std::string& error) {
+bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, std::string* error) {
+    std::string unwanted;
+    if (error == nullptr) error = &unwanted;
     // A folder opens as an empty stream; it must not pass for a description that sets nothing.
     std::error_code ignored;
     if (fs::is_directory(hostPath, ignored)) {
-        error = "machine description " + hostPath + " is a folder, not a file";
+        *error = "machine description " + hostPath + " is a folder, not a file";
         return false;
     }
     std::ifstream file(hostPath, std::ios::binary);
     if (!file) {
-        error = "machine description " + hostPath + " cannot be read";
+        *error = "machine description " + hostPath + " cannot be read";
         return false;
     }
     std::ostringstream contents;
@@ -241,9 +245,9 @@ bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, s
             continue;
         }
         if (line.find('=') == std::string_view::npos || !inSection) {
-            error = "machine description " + hostPath + ": line " + std::to_string(i + 1) + " \"" +
-                    std::string(line) + "\" is " +
-                    (inSection ? "no setting (NAME=VALUE)" : "outside a section");
+            *error = "machine description " + hostPath + ": line " + std::to_string(i + 1) + " \"" +
+                     std::string(line) + "\" is " +
+                     (inSection ? "no setting (NAME=VALUE)" : "outside a section");
             return false;
         }
     }
@@ -255,26 +259,27 @@ bool ReadMachineFile(const std::string& hostPath, MachineDescription& machine, s
     for (const std::string& section : ProfileSections(document)) {
         std::string name = shared::AsciiUpper(section);
         if (name != "DRIVES" && name != "MACHINE" && name != "DISKETTES") {
-            error = "machine description " + hostPath + ": unknown section [" + section + "]";
+            *error = "machine description " + hostPath + ": unknown section [" + section + "]";
             return false;
         }
         if (!sectionsSeen.insert(name).second) {
-            error = "machine description " + hostPath + ": section [" + section + "] appears twice";
+            *error =
+                "machine description " + hostPath + ": section [" + section + "] appears twice";
             return false;
         }
         std::set<std::string> keysSeen;
         for (const std::string& key : ProfileKeys(document, section)) {
             if (!keysSeen.insert(shared::AsciiUpper(key)).second) {
-                error = "machine description " + hostPath + ": " + key + " appears twice in [" +
-                        section + "]";
+                *error = "machine description " + hostPath + ": " + key + " appears twice in [" +
+                         section + "]";
                 return false;
             }
             std::string value = FindProfileValue(document, section, key).value_or("");
-            bool applied = name == "DRIVES"      ? ApplyDrive(machine, key, value, base, cause)
-                           : name == "DISKETTES" ? AddDiskette(machine, value, base, cause)
-                                                 : ApplyMachineSetting(machine, key, value, cause);
+            bool applied = name == "DRIVES"      ? ApplyDrive(machine, key, value, base, &cause)
+                           : name == "DISKETTES" ? AddDiskette(machine, value, base, &cause)
+                                                 : ApplyMachineSetting(machine, key, value, &cause);
             if (!applied) {
-                error = "machine description " + hostPath + ": " + cause;
+                *error = "machine description " + hostPath + ": " + cause;
                 return false;
             }
         }

@@ -9,9 +9,9 @@
 
 #include "platform/charset.h"
 #include "platform/dos.h"
+#include "platform/hosted/dosfs/diskette_images.h"
 #include "platform/hosted/dosfs/drives.h"
 #include "platform/hosted/kernel/machine_state.h"
-#include "platform/hosted/dosfs/diskette_images.h"
 #include "platform/hosted/machine/diskettes.h"
 #include "platform/hosted/machine/machine.h"
 #include "platform/shared/ascii_text.h"
@@ -36,14 +36,14 @@ bool HasDrive(const MachineDescription& machine, char letter) {
 
 // A DOS path "X:\..." on a mapped drive, with the drive letter in capitals.
 bool CheckDosPath(const MachineDescription& machine, std::string& path, const char* what,
-                  std::string& error) {
+                  std::string* error) {
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\' || !shared::IsAsciiLetter(path[0])) {
-        error = std::string(what) + " \"" + path + "\" is not a full DOS path (X:\\...)";
+        *error = std::string(what) + " \"" + path + "\" is not a full DOS path (X:\\...)";
         return false;
     }
     path[0] = Capital(path[0]);
     if (!HasDrive(machine, path[0])) {
-        error =
+        *error =
             std::string(what) + " " + path + " lies on drive " + path[0] + ":, which is not mapped";
         return false;
     }
@@ -58,7 +58,7 @@ std::string OemOf(const std::string& ansi) {
 }
 
 // Creates each missing level of a DOS directory path ("C:\WINDOWS\SYSTEM").
-bool MakeDirectoryLevels(const std::string& path, const char* what, std::string& error) {
+bool MakeDirectoryLevels(const std::string& path, const char* what, std::string* error) {
     for (std::size_t at = 4; at <= path.size(); ++at) { // the root always exists
         if (at != path.size() && path[at] != '\\') continue;
         std::string level = OemOf(path.substr(0, at));
@@ -68,8 +68,8 @@ bool MakeDirectoryLevels(const std::string& path, const char* what, std::string&
             continue;
         win::WORD code = win::DosMakeDirectory(level.c_str());
         if (code != win::DOS_OK) {
-            error = "cannot create the " + std::string(what) + " " + path.substr(0, at) +
-                    " (DOS error " + std::to_string(code) + ")";
+            *error = "cannot create the " + std::string(what) + " " + path.substr(0, at) +
+                     " (DOS error " + std::to_string(code) + ")";
             return false;
         }
     }
@@ -78,7 +78,9 @@ bool MakeDirectoryLevels(const std::string& path, const char* what, std::string&
 
 } // namespace
 
-bool StartMachine(const MachineDescription& wanted, std::string& error) {
+bool StartMachine(const MachineDescription& wanted, std::string* error) {
+    std::string unwanted;
+    if (error == nullptr) error = &unwanted; // the steps below always have a place for the cause
     MachineDescription machine = wanted;
     // With diskettes, drive A holds the first of them. An image is copied out into a folder
     // for the run, and the drive is write-protected: what was written would be lost with it.
@@ -88,12 +90,12 @@ bool StartMachine(const MachineDescription& wanted, std::string& error) {
         for (std::string& folder : machine.diskettes) {
             if (IsDisketteImage(folder)) {
                 std::string unpacked;
-                if (!UnpackDisketteImage(folder, &unpacked, &error)) return false;
+                if (!UnpackDisketteImage(folder, &unpacked, error)) return false;
                 folder = unpacked;
                 anyImage = true;
             }
             if (!IsFolder(folder)) {
-                error = "the diskette folder " + folder + " does not exist or is no folder";
+                *error = "the diskette folder " + folder + " does not exist or is no folder";
                 return false;
             }
         }
@@ -104,18 +106,18 @@ bool StartMachine(const MachineDescription& wanted, std::string& error) {
     for (auto& [letter, folder] : machine.drives) {
         letter = Capital(letter);
         if (letter < 'A' || letter > 'Z') {
-            error = std::string("drive letter ") + letter + " is not one of A to Z";
+            *error = std::string("drive letter ") + letter + " is not one of A to Z";
             return false;
         }
         if (!IsFolder(folder)) {
-            error = std::string("the folder of drive ") + letter + ": (" + folder +
-                    ") does not exist or is no folder";
+            *error = std::string("the folder of drive ") + letter + ": (" + folder +
+                     ") does not exist or is no folder";
             return false;
         }
     }
     machine.currentDrive = Capital(machine.currentDrive);
     if (!HasDrive(machine, machine.currentDrive)) {
-        error = std::string("the current drive ") + machine.currentDrive + ": is not mapped";
+        *error = std::string("the current drive ") + machine.currentDrive + ": is not mapped";
         return false;
     }
     if (machine.currentDirectory.empty() || machine.currentDirectory.front() != '\\')
@@ -125,15 +127,15 @@ bool StartMachine(const MachineDescription& wanted, std::string& error) {
         !CheckDosPath(machine, machine.systemDirectory, "system directory", error))
         return false;
     if (machine.screenWidth <= 0 || machine.screenHeight <= 0) {
-        error = "the screen size " + std::to_string(machine.screenWidth) + "x" +
-                std::to_string(machine.screenHeight) + " is not usable";
+        *error = "the screen size " + std::to_string(machine.screenWidth) + "x" +
+                 std::to_string(machine.screenHeight) + " is not usable";
         return false;
     }
 
     UnmapAllDrives();
     for (const auto& [letter, folder] : machine.drives) {
         if (!MapDrive(letter, folder)) {
-            error = std::string("drive ") + letter + ": cannot be mapped onto " + folder;
+            *error = std::string("drive ") + letter + ": cannot be mapped onto " + folder;
             UnmapAllDrives();
             return false;
         }
@@ -147,9 +149,9 @@ bool StartMachine(const MachineDescription& wanted, std::string& error) {
     if (!SetCurrentDrive(machine.currentDrive) ||
         (code = win::DosSetCurrentDirectory(OemOf(machine.currentDirectory).c_str())) !=
             win::DOS_OK) {
-        error = std::string("the current directory ") + machine.currentDrive + ":" +
-                machine.currentDirectory + " cannot be set (DOS error " + std::to_string(code) +
-                ")";
+        *error = std::string("the current directory ") + machine.currentDrive + ":" +
+                 machine.currentDirectory + " cannot be set (DOS error " + std::to_string(code) +
+                 ")";
         UnmapAllDrives();
         return false;
     }
@@ -159,16 +161,11 @@ bool StartMachine(const MachineDescription& wanted, std::string& error) {
     // machine is current, since changing diskettes is something its front end shows.
     std::string cause;
     if (!SetDiskettes(machine.diskettes, &cause)) {
-        error = "drive A: " + cause;
+        *error = "drive A: " + cause;
         StopMachine();
         return false;
     }
     return true;
-}
-
-bool StartMachine(const MachineDescription& machine) {
-    std::string error;
-    return StartMachine(machine, error);
 }
 
 void StopMachine() {

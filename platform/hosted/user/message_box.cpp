@@ -22,13 +22,6 @@ bool& BoxUp() {
     return up;
 }
 
-win::HWND TopLevelOf(win::HWND handle) {
-    Window* w = WindowOf(handle);
-    while (w != nullptr && w->parent != nullptr)
-        w = WindowOf(w->parent);
-    return w == nullptr ? nullptr : w->handle;
-}
-
 // Paints what waits to be painted, so that the screen under the box is up to date.
 void PaintPending() {
     win::MSG message{};

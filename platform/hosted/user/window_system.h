@@ -48,6 +48,9 @@ struct Window {
 
 // The window behind a handle; null for a handle that names no live window.
 Window* WindowOf(win::HWND handle);
+// The top-level window that holds a window (the window itself when it is one); null for a
+// handle that names no live window.
+win::HWND TopLevelOf(win::HWND handle);
 // Top-level windows from the bottom of the z-order to the top.
 std::vector<win::HWND> TopLevelWindows();
 // Puts a top-level window at the top of the z-order.

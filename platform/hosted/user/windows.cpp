@@ -46,13 +46,6 @@ bool FocusWithin(win::HWND handle) {
     return IsDescendantOrSelf(Table().focus, handle);
 }
 
-win::HWND TopLevelOf(win::HWND handle) {
-    Window* w = WindowOf(handle);
-    while (w != nullptr && w->parent != nullptr)
-        w = WindowOf(w->parent);
-    return w == nullptr ? nullptr : w->handle;
-}
-
 // The window that gets the focus when the active window goes away: its owner, when it is
 // still shown.
 void ActivateOwnerOf(const Window& window) {
@@ -136,6 +129,13 @@ Window* WindowOf(win::HWND handle) {
     auto found = windows.find(Key(handle));
     if (found == windows.end() || found->second->destroyed) return nullptr;
     return found->second.get();
+}
+
+win::HWND TopLevelOf(win::HWND handle) {
+    Window* w = WindowOf(handle);
+    while (w != nullptr && w->parent != nullptr)
+        w = WindowOf(w->parent);
+    return w == nullptr ? nullptr : w->handle;
 }
 
 std::vector<win::HWND> TopLevelWindows() {

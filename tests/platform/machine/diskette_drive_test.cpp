@@ -60,7 +60,7 @@ TEST(DisketteDrive, TheLauncherWriteProtectsDriveAUnlessAskedNotTo) {
     char* argv[] = {program, writable};
     bool help = false;
     std::string error;
-    ASSERT_TRUE(hosted::ParseLauncherOptions(2, argv, machine, help, error)) << error;
+    ASSERT_TRUE(hosted::ParseLauncherOptions(2, argv, machine, help, &error)) << error;
     EXPECT_TRUE(machine.driveAWritable);
 }
 
@@ -107,7 +107,7 @@ class DisketteImage : public ::testing::Test {
         if (!root.empty()) fs::remove_all(root, ignored);
     }
 
-    bool Start(const std::string& diskette, std::string& error) {
+    bool Start(const std::string& diskette, std::string* error) {
         hosted::MachineDescription machine;
         fs::create_directories(root + "/C");
         machine.drives = {{'C', root + "/C"}};
@@ -123,7 +123,7 @@ class DisketteImage : public ::testing::Test {
 
 TEST_F(DisketteImage, IsADisketteWithItsNamesAttributesAndStamps) {
     std::string error;
-    ASSERT_TRUE(Start(image, error)) << error;
+    ASSERT_TRUE(Start(image, &error)) << error;
     EXPECT_EQ(win::GetPrivateProfileInt("Requirements", "NumGroups", 0, "A:\\SETUP.INI"), 1u);
     win::WORD attributes = 0;
     ASSERT_EQ(win::DosGetAttributes("A:\\HIDDEN.TXT", &attributes), win::DOS_OK);
@@ -148,7 +148,7 @@ TEST_F(DisketteImage, IsADisketteWithItsNamesAttributesAndStamps) {
     hosted::MachineDescription next;
     next.drives = {{'C', root + "/C"}};
     next.diskettes = {root + "/files"};
-    ASSERT_TRUE(hosted::StartMachine(next, error)) << error;
+    ASSERT_TRUE(hosted::StartMachine(next, &error)) << error;
     EXPECT_FALSE(fs::exists(copy));
 }
 
@@ -159,7 +159,7 @@ TEST_F(DisketteImage, ACorruptOrWrongImageIsRefusedNamingIt) {
     std::ofstream(small) << "not a diskette";
     for (const std::string& bad : {corrupt, small, root + "/missing.img"}) {
         std::string error;
-        EXPECT_FALSE(Start(bad, error)) << bad;
+        EXPECT_FALSE(Start(bad, &error)) << bad;
         EXPECT_NE(error.find("the diskette image " + bad + " cannot be used"), std::string::npos)
             << error;
     }

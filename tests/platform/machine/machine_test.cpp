@@ -109,7 +109,7 @@ TEST(MachineDefaults, UserDriveFollowsXdgDataHomeOrHome) {
 
 // Options as a test writes them, turned into argc/argv.
 bool Parse(std::vector<std::string> options, hosted::MachineDescription& machine, bool& help,
-           std::string& error) {
+           std::string* error) {
     options.insert(options.begin(), "setup");
     std::vector<char*> argv;
     for (std::string& option : options)
@@ -126,7 +126,7 @@ TEST(LauncherOptions, SetTheMachineFromLeftToRight) {
     ASSERT_TRUE(Parse({"--drive", "b=/floppy", "--drive=A=/other", "--windows-dir", "D:\\WIN",
                        "--current-dir", "B:\\SETUP", "--program=B:\\SETUP\\INSTALL.EXE", "--screen",
                        "800x600", "--front-end", "console", "--drive", "B=/second"},
-                      machine, help, error))
+                      machine, help, &error))
         << error;
     EXPECT_FALSE(help);
     EXPECT_EQ(DriveOf(machine, 'A'), "/other");
@@ -141,7 +141,7 @@ TEST(LauncherOptions, SetTheMachineFromLeftToRight) {
     EXPECT_EQ(machine.frontEnd, "console");
 
     ASSERT_TRUE(Parse({"--system-dir", "C:\\SYS", "--windows-dir", "C:\\W", "--help"}, machine,
-                      help, error));
+                      help, &error));
     EXPECT_EQ(machine.systemDirectory, "C:\\SYS") << "set on its own, it stays";
     EXPECT_TRUE(help);
 }
@@ -158,7 +158,7 @@ TEST(LauncherOptions, SystemDirectoryFollowsWithOneBackslash) {
     std::string error;
     for (const auto& [windows, system] : cases) {
         SCOPED_TRACE(windows);
-        ASSERT_TRUE(Parse({"--windows-dir", windows}, machine, help, error)) << error;
+        ASSERT_TRUE(Parse({"--windows-dir", windows}, machine, help, &error)) << error;
         EXPECT_EQ(machine.systemDirectory, system);
     }
 }
@@ -183,7 +183,7 @@ TEST(LauncherOptions, WrongOptionsAreRefusedNamingTheOption) {
         hosted::MachineDescription machine;
         bool help = false;
         std::string error;
-        EXPECT_FALSE(Parse(options, machine, help, error));
+        EXPECT_FALSE(Parse(options, machine, help, &error));
         EXPECT_NE(error.find(options.front().substr(0, options.front().find('='))),
                   std::string::npos)
             << error;
@@ -192,7 +192,7 @@ TEST(LauncherOptions, WrongOptionsAreRefusedNamingTheOption) {
 
 // The options of a run, as Parse does for the machine's.
 bool ParseRun(std::vector<std::string> options, hosted::MachineDescription& machine,
-              hosted::RunOptions& run, std::string& error) {
+              hosted::RunOptions& run, std::string* error) {
     options.insert(options.begin(), "setup");
     std::vector<char*> argv;
     for (std::string& option : options)
@@ -216,7 +216,7 @@ TEST(LauncherOptions, DestinationIsADosPathOrIsRefusedNamingTheValueAndTheFormEx
         hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
         hosted::RunOptions run;
         std::string error;
-        EXPECT_TRUE(ParseRun({"--unattended", "--dest", destination}, machine, run, error))
+        EXPECT_TRUE(ParseRun({"--unattended", "--dest", destination}, machine, run, &error))
             << error;
         EXPECT_EQ(run.destination, destination);
     }
@@ -252,7 +252,7 @@ TEST(LauncherOptions, DestinationIsADosPathOrIsRefusedNamingTheValueAndTheFormEx
         hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
         hosted::RunOptions run;
         std::string error;
-        EXPECT_FALSE(ParseRun({"--unattended", "--dest", destination}, machine, run, error));
+        EXPECT_FALSE(ParseRun({"--unattended", "--dest", destination}, machine, run, &error));
         EXPECT_EQ(error, std::string("--dest ") + destination + ": not a DOS path (" + cause +
                              "); give a drive letter and backslashes, such as C:\\KIVO (a host "
                              "folder becomes a drive with --drive C=DIR)");
@@ -281,7 +281,7 @@ TEST(LauncherOptions, DestinationOnADriveTheMachineLacksIsRefused) {
         hosted::MachineDescription machine = hosted::DefaultMachine("/disk", "setup");
         hosted::RunOptions run;
         std::string error;
-        EXPECT_EQ(ParseRun(c.options, machine, run, error), *c.error == '\0');
+        EXPECT_EQ(ParseRun(c.options, machine, run, &error), *c.error == '\0');
         EXPECT_EQ(error, c.error);
     }
 }
@@ -298,20 +298,20 @@ TEST(LauncherOptions, DiskettesMakeDriveAADisketteDriveStartingWithTheFirst) {
     ASSERT_TRUE(
         Parse({"--diskette", scratch.path + "/DISK1", "--diskette=" + scratch.path + "/DISK2",
                "--drive", "C=" + scratch.path + "/C"},
-              machine, help, error))
+              machine, help, &error))
         << error;
     ASSERT_EQ(machine.diskettes.size(), 2u);
     EXPECT_EQ(machine.diskettes[1], scratch.path + "/DISK2");
     EXPECT_EQ(machine.programFileName, "A:\\SETUP.EXE") << "the first diskette holds the script";
 
-    ASSERT_TRUE(hosted::StartMachine(machine, error)) << error;
+    ASSERT_TRUE(hosted::StartMachine(machine, &error)) << error;
     win::DosFindData found{};
     EXPECT_EQ(win::DosFindFirst("A:\\SETUP.INI", 0, &found), win::DOS_OK) << "diskette 1 is in";
     EXPECT_EQ(win::DosFindFirst("A:\\DATA.TXT", 0, &found), win::DOS_NO_MORE_FILES);
     hosted::StopMachine();
 
     machine.diskettes.push_back(scratch.path + "/DISK3");
-    EXPECT_FALSE(hosted::StartMachine(machine, error));
+    EXPECT_FALSE(hosted::StartMachine(machine, &error));
     EXPECT_NE(error.find("DISK3"), std::string::npos) << error;
 }
 
@@ -332,7 +332,7 @@ TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
                                                              "FrontEnd = scripted\r\n");
     hosted::MachineDescription machine;
     std::string error;
-    ASSERT_TRUE(hosted::ReadMachineFile(scratch.path + "/pc/trial.vpc", machine, error)) << error;
+    ASSERT_TRUE(hosted::ReadMachineFile(scratch.path + "/pc/trial.vpc", machine, &error)) << error;
     EXPECT_EQ(DriveOf(machine, 'A'), scratch.path + "/pc/diskette1");
     EXPECT_EQ(DriveOf(machine, 'C'), "/var/tmp/hard-disk");
     EXPECT_EQ(machine.diskettes,
@@ -344,7 +344,7 @@ TEST(MachineFile, SettingsAndRelativeFoldersComeFromTheFile) {
     EXPECT_EQ(machine.frontEnd, "scripted");
 
     VirtualPc::WriteHostFile(scratch.path + "/pc/typo.vpc", "[Machine]\r\nScren=800x600\r\n");
-    EXPECT_FALSE(hosted::ReadMachineFile(scratch.path + "/pc/typo.vpc", machine, error));
+    EXPECT_FALSE(hosted::ReadMachineFile(scratch.path + "/pc/typo.vpc", machine, &error));
     EXPECT_NE(error.find("typo.vpc"), std::string::npos) << error;
     EXPECT_NE(error.find("Scren"), std::string::npos) << error;
 }
@@ -353,7 +353,7 @@ TEST(MachineFile, FolderInPlaceOfTheFileIsRefused) {
     ScratchFolder scratch;
     hosted::MachineDescription machine;
     std::string error;
-    EXPECT_FALSE(hosted::ReadMachineFile(scratch.path, machine, error));
+    EXPECT_FALSE(hosted::ReadMachineFile(scratch.path, machine, &error));
     EXPECT_NE(error.find(scratch.path), std::string::npos) << error;
 }
 
@@ -375,7 +375,7 @@ TEST(MachineFile, RepeatedOrUnreadableLinesAreRefusedNotPassedOver) {
         VirtualPc::WriteHostFile(scratch.path + "/twice.vpc", c.contents);
         hosted::MachineDescription machine;
         std::string error;
-        EXPECT_FALSE(hosted::ReadMachineFile(scratch.path + "/twice.vpc", machine, error));
+        EXPECT_FALSE(hosted::ReadMachineFile(scratch.path + "/twice.vpc", machine, &error));
         EXPECT_NE(error.find("twice.vpc"), std::string::npos) << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
@@ -403,7 +403,7 @@ TEST(StartMachine, RefusesADescriptionThatCannotWorkAndSaysWhy) {
         machine.drives = {{'C', scratch.path}};
         w.change(machine);
         std::string error;
-        EXPECT_FALSE(hosted::StartMachine(machine, error));
+        EXPECT_FALSE(hosted::StartMachine(machine, &error));
         EXPECT_NE(error.find(w.named), std::string::npos) << error;
     }
     hosted::StopMachine();
