@@ -30,11 +30,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_statistics.h"
 #include "mopak2.h"
 #include "other_codecs.h"
 #include "reference/reference_lzh.h"
 
 namespace {
+
+using bench::GeometricMean;
+using bench::Median;
 
 namespace fs = std::filesystem;
 using bench::Bytes;
@@ -65,12 +69,6 @@ double Seconds(const std::function<void()>& run) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
     return static_cast<double>(end.tv_sec - start.tv_sec) +
            static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Median seconds of each of the given runs, which take turns: a, b, c, a, b, c, ...
@@ -199,13 +197,6 @@ std::vector<std::string> CodecOrder() {
         order.push_back(codec.name);
     order.push_back(kMemcpy);
     return order;
-}
-
-double GeometricMean(const std::vector<double>& values) {
-    double logSum = 0;
-    for (double v : values)
-        logSum += std::log(v);
-    return std::exp(logSum / static_cast<double>(values.size()));
 }
 
 // The corpus table, the summary of the goals, and the chart's data.
@@ -434,7 +425,8 @@ std::vector<HardInput> HardInputs(std::size_t size) {
                 b.insert(b.end(), {0x23, static_cast<std::uint8_t>(k * 256 / 12),
                                    static_cast<std::uint8_t>(n)});
         b.resize(size);
-        inputs.push_back({"12 interleaved counters", "match search: more chains than chain ends", b});
+        inputs.push_back(
+            {"12 interleaved counters", "match search: more chains than chain ends", b});
     }
     // Records of `record` bytes, each '#', a tag, a two-byte counter (most significant byte first)
     // and then '.' up to the record's size, for `count` counters in turn: with tags spread over
@@ -447,9 +439,9 @@ std::vector<HardInput> HardInputs(std::size_t size) {
         for (std::uint32_t n = 0; b.size() < size; ++n) {
             for (unsigned k = 0; k < count; ++k) {
                 const std::uint32_t value = sameTag ? n + k * 65536 / count : n;
-                b.insert(b.end(), {'#', static_cast<std::uint8_t>(sameTag ? 'A' : k * 256 / count),
-                                   static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value)});
+                b.insert(b.end(),
+                         {'#', static_cast<std::uint8_t>(sameTag ? 'A' : k * 256 / count),
+                          static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
                 b.insert(b.end(), record - 4, '.');
             }
         }

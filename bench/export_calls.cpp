@@ -20,30 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_statistics.h"
 #include "mopak2.h"
 
 namespace {
 
+using bench::GeometricMean;
+using bench::Median;
+using bench::Now;
+
 namespace fs = std::filesystem;
-
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double GeometricMean(const std::vector<double>& values) {
-    double logSum = 0;
-    for (double v : values)
-        logSum += std::log(v);
-    return std::exp(logSum / static_cast<double>(values.size()));
-}
 
 // The other work between two calls: writes every cache line of a buffer larger than the
 // processor's caches.
@@ -110,7 +96,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "export_calls: no files in %s\n", argv[1]);
         return 1;
     }
-    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
+    std::sort(files.begin(), files.end(),
+              [](const File& a, const File& b) { return a.name < b.name; });
     for (File& f : files) {
         Call(f.source, f.packed, "E");
         Call(f.packed, f.expandTarget, "D");
@@ -158,13 +145,13 @@ int main(int argc, char** argv) {
         expandRatios.push_back(ratio(f.expandCold, f.expandWarm));
         packRatios.push_back(ratio(f.packCold, f.packWarm));
         std::printf("| %s | %zu | %.3f | %.3f | %.2f | %.2f | %.2f | %.2f |\n", f.name.c_str(),
-                    f.size, 1000 * m[0], 1000 * m[1], expandRatios.back(), 1000 * m[2],
-                    1000 * m[3], packRatios.back());
+                    f.size, 1000 * m[0], 1000 * m[1], expandRatios.back(), 1000 * m[2], 1000 * m[3],
+                    packRatios.back());
     }
     std::printf("| all files, one call each (sum) | %.0f | %.2f | %.2f | %.2f (geometric mean) | "
                 "%.1f | %.1f | %.2f (geometric mean) |\n",
-                bytes, 1000 * sums[0], 1000 * sums[1], GeometricMean(expandRatios),
-                1000 * sums[2], 1000 * sums[3], GeometricMean(packRatios));
+                bytes, 1000 * sums[0], 1000 * sums[1], GeometricMean(expandRatios), 1000 * sums[2],
+                1000 * sums[3], GeometricMean(packRatios));
     std::printf("\n| Export call | Cold (MB/s, all files) | Warm loop (MB/s, all files) |\n"
                 "|---|---:|---:|\n| expand | %.1f | %.1f |\n| pack | %.1f | %.1f |\n",
                 bytes / 1e6 / sums[0], bytes / 1e6 / sums[1], bytes / 1e6 / sums[2],

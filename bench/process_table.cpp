@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_statistics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,10 @@ extern char** environ;
 
 namespace {
 
+using bench::GeometricMean;
+using bench::Median;
+using bench::Now;
+
 namespace fs = std::filesystem;
 
 // One command: its arguments, and the file its standard output goes to (none: /dev/null).
@@ -44,12 +50,6 @@ struct Command {
     std::vector<std::string> argv;
     std::string output;
 };
-
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // Runs the command to its end and gives its wall time in seconds; stops the benchmark if it
 // fails.
@@ -79,19 +79,6 @@ double Run(const Command& command) {
         std::exit(1);
     }
     return elapsed;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double GeometricMean(const std::vector<double>& values) {
-    double logSum = 0;
-    for (double v : values)
-        logSum += std::log(v);
-    return std::exp(logSum / static_cast<double>(values.size()));
 }
 
 // Runs the commands in rounds, each command once per round in the given order; gives each
@@ -131,16 +118,16 @@ std::vector<unsigned char> ReadFile(const fs::path& path) {
 
 // Another codec's program, run as users run it: -c to standard output, which goes to a file.
 struct OtherTool {
-    std::string name;    // as shown: "gzip -9"
-    std::string program; // gzip
-    std::string level;   // -9
-    std::string suffix;  // .gz
+    std::string name;               // as shown: "gzip -9"
+    std::string program;            // gzip
+    std::string level;              // -9
+    std::string suffix;             // .gz
     std::vector<std::string> quiet; // options that keep it from writing to the terminal
 };
 
 std::vector<OtherTool> OtherTools() {
-    return {{"gzip -9", "gzip", "-9", ".gz", {}},       {"gzip -6", "gzip", "-6", ".gz", {}},
-            {"bzip2 -9", "bzip2", "-9", ".bz2", {}},   {"xz -6", "xz", "-6", ".xz", {}},
+    return {{"gzip -9", "gzip", "-9", ".gz", {}},        {"gzip -6", "gzip", "-6", ".gz", {}},
+            {"bzip2 -9", "bzip2", "-9", ".bz2", {}},     {"xz -6", "xz", "-6", ".xz", {}},
             {"zstd -19", "zstd", "-19", ".zst", {"-q"}}, {"zstd -3", "zstd", "-3", ".zst", {"-q"}}};
 }
 
@@ -177,7 +164,8 @@ void StartupTable(const fs::path& corpusFile, const fs::path& work, const std::s
                                                                : ".zst";
         fs::path packed = work / ("tiny" + suffix);
         Run({{path, "-c", "-q", tiny.string()}, packed.string()});
-        rows.push_back({std::string(program) + " -t (100 bytes)", {{path, "-t", "-q", packed}, ""}});
+        rows.push_back(
+            {std::string(program) + " -t (100 bytes)", {{path, "-t", "-q", packed}, ""}});
     }
     rows.push_back({"/bin/true", {{Which("true")}, ""}});
     std::vector<Command> commands;
@@ -221,9 +209,8 @@ void CorpusTable(const std::vector<Input>& inputs, const fs::path& work, const s
         std::string stem = (work / ("in" + std::to_string(i))).string();
         Job m{"mopak2", i, {}, {}, stem + ".pk", stem + ".mopak2.out"};
         m.pack = {{tool, "pack", "-k", "-f", "-q", in.path.string(), "-o", m.packed.string()}, ""};
-        m.expand = {{tool, "expand", "-k", "-f", "-q", m.packed.string(), "-o",
-                     m.expanded.string()},
-                    ""};
+        m.expand = {
+            {tool, "expand", "-k", "-f", "-q", m.packed.string(), "-o", m.expanded.string()}, ""};
         jobs.push_back(m);
         for (std::size_t t = 0; t < tools.size(); ++t) {
             const OtherTool& o = tools[t];
@@ -323,9 +310,12 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> also;
     for (int i = 4; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--quick") quick = true;
-        else if (a == "--startup-only") startupOnly = true;
-        else if (a == "--rounds" && i + 1 < argc) startupRounds = std::atoi(argv[++i]);
+        if (a == "--quick")
+            quick = true;
+        else if (a == "--startup-only")
+            startupOnly = true;
+        else if (a == "--rounds" && i + 1 < argc)
+            startupRounds = std::atoi(argv[++i]);
         else if (a == "--also" && i + 1 < argc) {
             std::string v = argv[++i];
             std::size_t eq = v.find('=');

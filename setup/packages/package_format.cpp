@@ -74,6 +74,19 @@ void ClearPackageTables(PackageTables& tables) {
         record = EmptyPackageRecord();
 }
 
+std::unique_ptr<PackageTablesWithEntries> MakePackageTablesWithEntries() {
+    auto made = std::make_unique<PackageTablesWithEntries>();
+    ClearPackageTables(made->tables);
+    for (int i = 0; i < kMaxPackages; ++i)
+        for (int k = 0; k < kMaxPairs; ++k) {
+            made->tables.pictures[i][k] = &made->entries[i][k][0];
+            made->tables.sounds[i][k] = &made->entries[i][k][1];
+            ClearNameEntry(made->entries[i][k][0]);
+            ClearNameEntry(made->entries[i][k][1]);
+        }
+    return made;
+}
+
 void DecodePackageRecord(std::span<const win::BYTE, kPackageRecordSize> bytes,
                          PackageRecord& record) {
     record.tag = bytes[0];

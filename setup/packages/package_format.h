@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -60,6 +61,15 @@ void ClearNameEntry(NameEntry& entry);
 // Header to eight zeros, every record (the spare included) to the empty record. The entry
 // pointers are left alone.
 void ClearPackageTables(PackageTables& tables);
+
+// Tables whose every pair slot has its picture and sound entry, held in one block with them, for
+// programs that build a list in memory (the installer's merge takes its entries from the heap one
+// by one instead). Cleared as ClearPackageTables and ClearNameEntry leave them.
+struct PackageTablesWithEntries {
+    PackageTables tables;
+    NameEntry entries[kMaxPackages][kMaxPairs][2];
+};
+std::unique_ptr<PackageTablesWithEntries> MakePackageTablesWithEntries();
 
 // A record and an entry from and to their bytes in a package list file.
 using RecordBytes = std::span<win::BYTE, kPackageRecordSize>;

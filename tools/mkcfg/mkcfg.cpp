@@ -96,19 +96,9 @@ bool ReadDescription(const std::string& file, Description& description) {
     return true;
 }
 
-// The tables hold pointers to the name entries; the entries live in one vector here.
 bool WriteList(const Description& description, const std::string& target) {
-    auto tables = std::make_unique<setup::PackageTables>();
-    setup::ClearPackageTables(*tables);
-    std::vector<setup::NameEntry> entries(2 * setup::kMaxPackages * setup::kMaxPairs);
-    std::size_t next = 0;
-    for (int i = 0; i < setup::kMaxPackages; ++i)
-        for (int k = 0; k < setup::kMaxPairs; ++k) {
-            tables->pictures[i][k] = &entries[next++];
-            tables->sounds[i][k] = &entries[next++];
-            setup::ClearNameEntry(*tables->pictures[i][k]);
-            setup::ClearNameEntry(*tables->sounds[i][k]);
-        }
+    const auto made = setup::MakePackageTablesWithEntries();
+    setup::PackageTables* tables = &made->tables;
     for (std::size_t c = 0; c < 6 && c < description.header.size(); ++c)
         tables->header[c] = static_cast<win::BYTE>(description.header[c]);
     tables->header[setup::kHeaderFlagOffset] = static_cast<win::BYTE>(description.flag);

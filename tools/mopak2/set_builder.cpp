@@ -283,17 +283,8 @@ std::string DisketteName(const std::string& hostName, bool packed) {
 
 // Writes the package list of the description into path with the installer's own writer.
 Outcome WritePackageList(const BuildDescription& description, const std::string& path) {
-    auto tables = std::make_unique<setup::PackageTables>();
-    setup::ClearPackageTables(*tables);
-    std::vector<setup::NameEntry> entries(2 * setup::kMaxPackages * setup::kMaxPairs);
-    std::size_t next = 0;
-    for (int i = 0; i < setup::kMaxPackages; ++i)
-        for (int k = 0; k < setup::kMaxPairs; ++k) {
-            tables->pictures[i][k] = &entries[next++];
-            tables->sounds[i][k] = &entries[next++];
-            setup::ClearNameEntry(*tables->pictures[i][k]);
-            setup::ClearNameEntry(*tables->sounds[i][k]);
-        }
+    const auto made = setup::MakePackageTablesWithEntries();
+    setup::PackageTables* tables = &made->tables;
     for (std::size_t c = 0; c < description.packageHeader.size(); ++c)
         tables->header[c] = static_cast<win::BYTE>(description.packageHeader[c]);
     tables->header[setup::kHeaderCountOffset] = static_cast<win::BYTE>(description.packages.size());
