@@ -7,9 +7,14 @@ namespace lzh {
 
 CodecState codec{};
 
-void ResetWindow() {
-    std::memset(codec.window, FILL_BYTE, START_POSITION);
-    std::memset(codec.window + START_POSITION, 0, WINDOW_STORAGE - START_POSITION);
+void ResetWindow(std::uint8_t* window) {
+    std::memset(window, FILL_BYTE, START_POSITION);
+    std::memset(window + START_POSITION, 0, WINDOW_STORAGE - START_POSITION);
+}
+
+std::mutex& CodecRunLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 } // namespace lzh

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "mopak2.h"
 #include "platform/types.h"
@@ -71,6 +72,40 @@ struct ChainEnd {
     std::uint32_t boundPrefix[2];
 };
 
+// The encoder's window of past bytes and its match trees, with the result of the last search:
+// the codec's own record in CodecState, and one per thread of the parallel packer.
+struct MatchTrees {
+    // The ring, its mirror of positions 0-58, and the slack of the match search. The window, the
+    // tree links and the parent links each begin on a cache line of 64 bytes: packing measured a
+    // little faster so than with them where the fields before left them.
+    alignas(64) std::uint8_t window[WINDOW_STORAGE + COMPARE_SLACK];
+    // treeLink[p][LOWER]: the subtree of strings that sort below p's string; treeLink[p][HIGHER]:
+    // those at or above it, and treeLink[ANCHOR_BASE + c][HIGHER] the root of the tree of byte
+    // c. The two links of a node sit side by side and are indexed by the direction, so that the
+    // search fetches both before it knows which way it goes, and steps down without a branch.
+    alignas(64) std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
+    alignas(64) std::uint16_t treeParent[TREE_LINKS];
+    // The strings of each tree in their order, as a list: treeNeighbour[p][LOWER] is the node of
+    // the nearest string below p's in p's tree, treeNeighbour[p][HIGHER] that of the nearest one
+    // above it (NO_NODE: none). A new string goes below the one of its two neighbours that has
+    // no child on its side, and the greatest string below a node is its lower neighbour, so that
+    // an insertion that knows a node near its place, and every removal, need not walk the tree.
+    // Entry NO_NODE takes the writes aimed at a missing neighbour.
+    alignas(64) std::uint16_t treeNeighbour[TREE_LINKS][2];
+    // Per tree, its newest leaves (the most recently placed first), each with its in-order
+    // neighbours: a string between them goes below the leaf, and finds its match there, without
+    // the descent (see match_trees.cpp).
+    ChainEnd chainEnds[256][CHAIN_ENDS];
+    // By the first two bytes of a string (the first in the low byte), the position last inserted
+    // whose string began with them: a node near the place of the next such string, when it is
+    // still in its tree with those bytes.
+    std::uint16_t recentByPrefix[1 << 16];
+    // Per tree, whether its last descent that asked for a match met many nodes.
+    bool deepTree[256];
+    std::uint16_t matchLength; // 0, or 3 to 60
+    std::uint16_t matchOffset; // distance - 1
+};
+
 struct CodecState {
     std::int32_t CodecStatus; // LZH_OK (-1) or the code of the last failure
 
@@ -99,10 +134,6 @@ struct CodecState {
     std::uint64_t outBits;
     std::uint16_t outBitCount;
 
-    // The ring, its mirror of positions 0-58, and the slack of the match search. The window, the
-    // tree links and the parent links each begin on a cache line of 64 bytes: packing measured a
-    // little faster so than with them where the fields before left them.
-    alignas(64) std::uint8_t window[WINDOW_STORAGE + COMPARE_SLACK];
     // The decoder's line of produced bytes: byte d positions back is history[h - d].
     std::uint8_t history[HISTORY_SIZE];
 
@@ -129,32 +160,8 @@ struct CodecState {
     std::uint16_t codePath[TABLE_SIZE][TABLE_BITS];
     std::uint16_t tablePlace[NODE_COUNT + WEIGHT_PADDING];
 
-    // The encoder's match trees and the result of the last search.
-    // treeLink[p][LOWER]: the subtree of strings that sort below p's string; treeLink[p][HIGHER]:
-    // those at or above it, and treeLink[ANCHOR_BASE + c][HIGHER] the root of the tree of byte
-    // c. The two links of a node sit side by side and are indexed by the direction, so that the
-    // search fetches both before it knows which way it goes, and steps down without a branch.
-    alignas(64) std::uint16_t treeLink[TREE_HIGHER_LINKS][2];
-    alignas(64) std::uint16_t treeParent[TREE_LINKS];
-    // The strings of each tree in their order, as a list: treeNeighbour[p][LOWER] is the node of
-    // the nearest string below p's in p's tree, treeNeighbour[p][HIGHER] that of the nearest one
-    // above it (NO_NODE: none). A new string goes below the one of its two neighbours that has
-    // no child on its side, and the greatest string below a node is its lower neighbour, so that
-    // an insertion that knows a node near its place, and every removal, need not walk the tree.
-    // Entry NO_NODE takes the writes aimed at a missing neighbour.
-    alignas(64) std::uint16_t treeNeighbour[TREE_LINKS][2];
-    // Per tree, its newest leaves (the most recently placed first), each with its in-order
-    // neighbours: a string between them goes below the leaf, and finds its match there, without
-    // the descent (see match_trees.cpp).
-    ChainEnd chainEnds[256][CHAIN_ENDS];
-    // By the first two bytes of a string (the first in the low byte), the position last inserted
-    // whose string began with them: a node near the place of the next such string, when it is
-    // still in its tree with those bytes.
-    std::uint16_t recentByPrefix[1 << 16];
-    // Per tree, whether its last descent that asked for a match met many nodes.
-    bool deepTree[256];
-    std::uint16_t matchLength; // 0, or 3 to 60
-    std::uint16_t matchOffset; // distance - 1
+    // The encoder's window and match trees.
+    MatchTrees trees;
 };
 
 // The library's one codec; runs use it one at a time.
@@ -167,6 +174,12 @@ inline unsigned ParentOf(unsigned n) {
 
 // Prepares the window for a run: positions 0 to 4035 hold spaces, positions 4036 to 4095 and the
 // mirror hold zeros, so that a run's output never depends on an earlier run.
-void ResetWindow();
+void ResetWindow(std::uint8_t* window);
+inline void ResetWindow() {
+    ResetWindow(codec.trees.window);
+}
+
+// The lock that a run of the codec holds: the record exists once in the library.
+std::mutex& CodecRunLock();
 
 } // namespace lzh

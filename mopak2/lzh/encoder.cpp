@@ -33,8 +33,8 @@ std::uint16_t PositionBefore(std::uint16_t position, unsigned distance) {
 // The next source byte takes the place of window position p (and of its copy behind the ring).
 void TakeByte(std::uint16_t p) {
     std::uint8_t byte = ReadByte();
-    codec.window[p] = byte;
-    if (p < MIRROR_SIZE) codec.window[p + WINDOW_SIZE] = byte;
+    codec.trees.window[p] = byte;
+    if (p < MIRROR_SIZE) codec.trees.window[p + WINDOW_SIZE] = byte;
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void CompressStream(std::int32_t size) {
 
     int lookahead = 0; // source bytes from current on that are not coded yet
     while (lookahead < LOOKAHEAD && InputLeft()) {
-        codec.window[START_POSITION + lookahead] = ReadByte();
+        codec.trees.window[START_POSITION + lookahead] = ReadByte();
         ++lookahead;
     }
     // The spaces before the data enter the trees, so the first bytes can match them.
@@ -66,18 +66,18 @@ void CompressStream(std::int32_t size) {
     Match aheadMatch{0, 0};
 
     while (lookahead != 0) {
-        if (codec.matchLength > lookahead)
-            codec.matchLength = static_cast<std::uint16_t>(lookahead);
-        if (codec.matchLength >= MIN_MATCH) {
-            EncodeSymbol(codec.matchLength + MATCH_SYMBOL_BASE);
-            EncodeOffset(codec.matchOffset);
+        if (codec.trees.matchLength > lookahead)
+            codec.trees.matchLength = static_cast<std::uint16_t>(lookahead);
+        if (codec.trees.matchLength >= MIN_MATCH) {
+            EncodeSymbol(codec.trees.matchLength + MATCH_SYMBOL_BASE);
+            EncodeOffset(codec.trees.matchOffset);
         } else {
-            codec.matchLength = 1;
-            EncodeSymbol(codec.window[current]);
+            codec.trees.matchLength = 1;
+            EncodeSymbol(codec.trees.window[current]);
         }
-        int last = codec.matchLength;
+        int last = codec.trees.matchLength;
         // Inside a match, each position's string begins as the one the same distance back.
-        unsigned distance = last >= MIN_MATCH ? codec.matchOffset + 1u : 0u;
+        unsigned distance = last >= MIN_MATCH ? codec.trees.matchOffset + 1u : 0u;
         int i = 0;
         if (codec.CodecStatus != LZH_OK) return;
         while (i < last && InputLeft()) {
@@ -86,8 +86,8 @@ void CompressStream(std::int32_t size) {
             if (ahead) {
                 // This position went in along with the one before.
                 ahead = false;
-                codec.matchLength = aheadMatch.length;
-                codec.matchOffset = aheadMatch.offset;
+                codec.trees.matchLength = aheadMatch.length;
+                codec.trees.matchOffset = aheadMatch.offset;
                 continue;
             }
             RemovePosition(evict);
@@ -99,8 +99,8 @@ void CompressStream(std::int32_t size) {
             // lies beyond its 60 bytes).
             std::uint16_t following = NextPosition(current);
             // Only the last position of a token asks for its match: the next token codes it.
-            if (codec.window[following] == codec.window[current] ||
-                codec.window[evict] == codec.window[current]) {
+            if (codec.trees.window[following] == codec.trees.window[current] ||
+                codec.trees.window[evict] == codec.trees.window[current]) {
                 if (i == last)
                     InsertPosition(current);
                 else if (distance != 0 && last - i >= kNearFromAlone)

@@ -22,8 +22,6 @@ namespace {
 
 using namespace lzh;
 
-std::mutex runLock;
-
 // One of the two file buffers, taken from the global heap for one run. Zero-filled, so that
 // the leftover bytes a damaged stream makes the reader take are defined.
 win::HeapBlock FileBuffer() {
@@ -50,7 +48,7 @@ void RunMode(const char* mode, std::int32_t sourceSize) {
 
 void LZH(const char* source, const char* target, const char* mode, int32_t* status,
          int32_t* sourceSize, int32_t* targetSize) {
-    std::lock_guard guard(runLock);
+    std::lock_guard guard(CodecRunLock());
     const std::string sourceName = win::DosName(mopak2::ArgumentText(source));
     const std::string targetName = win::DosName(mopak2::ArgumentText(target));
 

@@ -14,43 +14,38 @@
 namespace lzh {
 namespace {
 
-using Links = std::uint16_t[2];
-Links* const link = codec.treeLink;
-std::uint16_t* const treeParent = codec.treeParent;
-Links* const neighbour = codec.treeNeighbour;
-
 // Leaf r was just put below p on side d (p is a node, not an anchor): r's neighbour on the
 // other side is p, and on side d the node that was p's neighbour there.
-void LinkNeighbours(unsigned r, unsigned p, int d) {
-    const unsigned beyond = neighbour[p][d];
-    neighbour[r][d] = static_cast<std::uint16_t>(beyond);
-    neighbour[r][d ^ 1] = static_cast<std::uint16_t>(p);
-    neighbour[p][d] = static_cast<std::uint16_t>(r);
-    neighbour[beyond][d ^ 1] = static_cast<std::uint16_t>(r);
+void LinkNeighbours(MatchTrees& t, unsigned r, unsigned p, int d) {
+    const unsigned beyond = t.treeNeighbour[p][d];
+    t.treeNeighbour[r][d] = static_cast<std::uint16_t>(beyond);
+    t.treeNeighbour[r][d ^ 1] = static_cast<std::uint16_t>(p);
+    t.treeNeighbour[p][d] = static_cast<std::uint16_t>(r);
+    t.treeNeighbour[beyond][d ^ 1] = static_cast<std::uint16_t>(r);
 }
 
 // The link of p's parent that points at p now points at q.
 // The link is chosen by index, not by a branch, which could not be foreseen.
-void ReplaceInParent(std::uint16_t p, std::uint16_t q) {
-    std::uint16_t up = treeParent[p];
-    link[up][static_cast<int>(link[up][HIGHER] == p)] = q; // HIGHER is 1, LOWER 0
+void ReplaceInParent(MatchTrees& t, std::uint16_t p, std::uint16_t q) {
+    std::uint16_t up = t.treeParent[p];
+    t.treeLink[up][static_cast<int>(t.treeLink[up][HIGHER] == p)] = q; // HIGHER is 1, LOWER 0
 }
 
 // r takes the place of p, which holds the same 60 bytes; p leaves the tree.
-void TakeOverNode(std::uint16_t r, std::uint16_t p) {
-    treeParent[r] = treeParent[p];
-    link[r][LOWER] = link[p][LOWER];
-    link[r][HIGHER] = link[p][HIGHER];
-    treeParent[link[p][LOWER]] = r;
-    treeParent[link[p][HIGHER]] = r;
-    ReplaceInParent(p, r);
-    treeParent[p] = NO_NODE;
-    const unsigned below = neighbour[p][LOWER];
-    const unsigned above = neighbour[p][HIGHER];
-    neighbour[r][LOWER] = static_cast<std::uint16_t>(below);
-    neighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
-    neighbour[below][HIGHER] = r;
-    neighbour[above][LOWER] = r;
+void TakeOverNode(MatchTrees& t, std::uint16_t r, std::uint16_t p) {
+    t.treeParent[r] = t.treeParent[p];
+    t.treeLink[r][LOWER] = t.treeLink[p][LOWER];
+    t.treeLink[r][HIGHER] = t.treeLink[p][HIGHER];
+    t.treeParent[t.treeLink[p][LOWER]] = r;
+    t.treeParent[t.treeLink[p][HIGHER]] = r;
+    ReplaceInParent(t, p, r);
+    t.treeParent[p] = NO_NODE;
+    const unsigned below = t.treeNeighbour[p][LOWER];
+    const unsigned above = t.treeNeighbour[p][HIGHER];
+    t.treeNeighbour[r][LOWER] = static_cast<std::uint16_t>(below);
+    t.treeNeighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
+    t.treeNeighbour[below][HIGHER] = r;
+    t.treeNeighbour[above][LOWER] = r;
 }
 
 // The 8 bytes at bytes, in memory order.
@@ -130,13 +125,13 @@ struct Comparison {
     return CompareFrom(window, r, p, i, a, b);
 }
 
-void SetMatch(unsigned length, unsigned distance) {
+void SetMatch(MatchTrees& t, unsigned length, unsigned distance) {
     if (length < MIN_MATCH) {
-        codec.matchLength = 0;
-        codec.matchOffset = 0;
+        t.matchLength = 0;
+        t.matchOffset = 0;
     } else {
-        codec.matchLength = static_cast<std::uint16_t>(length);
-        codec.matchOffset = static_cast<std::uint16_t>(distance - 1);
+        t.matchLength = static_cast<std::uint16_t>(length);
+        t.matchOffset = static_cast<std::uint16_t>(distance - 1);
     }
 }
 
@@ -239,21 +234,22 @@ struct Shortcut {
 // to the node over all 60 bytes takes its place, as the descent would have it. Anything else
 // leaves the tree untouched, for the descent.
 // `match`: whether r's match is asked for.
-[[gnu::noinline]] Shortcut PlaceBelowEnd(unsigned r, ChainEnd* ends, int used, bool match) {
-    const std::uint8_t* const window = codec.window;
+[[gnu::noinline]] Shortcut PlaceBelowEnd(MatchTrees& t, unsigned r, ChainEnd* ends, int used,
+                                         bool match) {
+    const std::uint8_t* const window = t.window;
     const ChainEnd end = ends[used];
     const unsigned e = end.node;
     const Comparison k = CompareStrings(window, r, e);
     const unsigned distance = (r - e) & WINDOW_MASK;
     if (k.length >= LOOKAHEAD) {
-        TakeOverNode(static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(e));
+        TakeOverNode(t, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(e));
         NoteTakeOver(ends, r, e);
         return {true, LOOKAHEAD, distance};
     }
     const int d = k.direction;
     const unsigned beyond = end.bound[d];
     // r must lie strictly between the node and its neighbour, below a free link of the node.
-    bool fits = link[e][d] == NO_NODE;
+    bool fits = t.treeLink[e][d] == NO_NODE;
     if (fits && beyond != NO_NODE) {
         const Comparison b = CompareStrings(window, r, beyond);
         fits = b.direction != d && b.length < LOOKAHEAD &&
@@ -266,12 +262,12 @@ struct Shortcut {
     }
     // A chain that turns (r goes to the other side of e than e went from its parent) may come
     // back to e's other side next; one that runs straight leaves it behind.
-    const unsigned up = treeParent[e];
-    const int sideOfE = link[up][HIGHER] == e ? HIGHER : LOWER;
-    const bool keep = d != sideOfE && link[e][d ^ 1] == NO_NODE;
-    link[e][d] = static_cast<std::uint16_t>(r);
-    treeParent[r] = static_cast<std::uint16_t>(e);
-    LinkNeighbours(r, e, d);
+    const unsigned up = t.treeParent[e];
+    const int sideOfE = t.treeLink[up][HIGHER] == e ? HIGHER : LOWER;
+    const bool keep = d != sideOfE && t.treeLink[e][d ^ 1] == NO_NODE;
+    t.treeLink[e][d] = static_cast<std::uint16_t>(r);
+    t.treeParent[r] = static_cast<std::uint16_t>(e);
+    LinkNeighbours(t, r, e, d);
     ChainEnd leaf;
     leaf.node = static_cast<std::uint16_t>(r);
     leaf.bound[d] = static_cast<std::uint16_t>(beyond);
@@ -297,16 +293,16 @@ constexpr unsigned LONG_RUN = 32;
 // links that ends at p (none when the run starts at the root). When that run is long, r is
 // remembered as a chain end: the walk up the run is then paid once for a chain that would
 // otherwise walk it on every insertion.
-[[gnu::noinline]] void RememberRun(unsigned r, unsigned p, int d) {
+[[gnu::noinline]] void RememberRun(MatchTrees& t, unsigned r, unsigned p, int d) {
     if (p >= NO_NODE || (r * 0x9E3779B1u) >> 29 != 0) return;
-    const std::uint8_t* const window = codec.window;
-    ChainEnd* const ends = codec.chainEnds[window[r]];
+    const std::uint8_t* const window = t.window;
+    ChainEnd* const ends = t.chainEnds[window[r]];
     unsigned child = p;
-    unsigned up = treeParent[p];
+    unsigned up = t.treeParent[p];
     unsigned run = 1;
-    while (up < NO_NODE && link[up][d] == child) {
+    while (up < NO_NODE && t.treeLink[up][d] == child) {
         child = up;
-        up = treeParent[up];
+        up = t.treeParent[up];
         ++run;
     }
     if (run < LONG_RUN) return;
@@ -321,11 +317,11 @@ constexpr unsigned LONG_RUN = 32;
 }
 
 // Tries the first chain end whose neighbours' bytes 1 to 4 admit r, as PlaceBelowEnd.
-[[gnu::noinline]] Shortcut PlaceBelowEnds(unsigned r, ChainEnd* ends, bool match) {
-    const std::uint32_t prefix = Prefix(codec.window, r);
+[[gnu::noinline]] Shortcut PlaceBelowEnds(MatchTrees& t, unsigned r, ChainEnd* ends, bool match) {
+    const std::uint32_t prefix = Prefix(t.window, r);
     for (int s = 0; s < CHAIN_ENDS; ++s) {
         if (ends[s].boundPrefix[LOWER] <= prefix && prefix <= ends[s].boundPrefix[HIGHER])
-            return PlaceBelowEnd(r, ends, s, match);
+            return PlaceBelowEnd(t, r, ends, s, match);
     }
     return {false, 0, 0};
 }
@@ -341,19 +337,19 @@ constexpr unsigned LONG_RUN = 32;
 template <bool kMatch> class Descent {
   public:
     // Empties r's links; when r can go below one of its tree's chain ends, r is in its place.
-    [[gnu::always_inline]] explicit Descent(unsigned r) : r_(r) {
-        const unsigned tree = codec.window[r];
-        link[r][LOWER] = link[r][HIGHER] = NO_NODE;
+    [[gnu::always_inline]] Descent(MatchTrees& t, unsigned r) : t_(t), r_(r) {
+        const unsigned tree = t_.window[r];
+        t_.treeLink[r][LOWER] = t_.treeLink[r][HIGHER] = NO_NODE;
         p_ = ANCHOR_BASE + tree;
-        next_ = link[p_][HIGHER];
+        next_ = t_.treeLink[p_][HIGHER];
         // Inputs whose strings arrive in increasing or decreasing order, one chain or a few
         // taking turns, make each tree a few long chains that every descent walks to the end;
         // the new string then lies just beyond a recent leaf, and goes there in a comparison or
         // two. Bytes 1 to 4 against the neighbours' leave out most others at once.
-        ChainEnd* const ends = codec.chainEnds[tree];
+        ChainEnd* const ends = t_.chainEnds[tree];
         if (ends[0].node == NO_NODE) [[likely]]
             return;
-        Shortcut found = PlaceBelowEnds(r, ends, kMatch);
+        Shortcut found = PlaceBelowEnds(t, r, ends, kMatch);
         if (found.placed) {
             length_ = found.length;
             distance_ = found.distance;
@@ -366,7 +362,7 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] bool Step() {
         if (next_ == NO_NODE) {
             if (!done_) {
-                if constexpr (kMatch) codec.deepTree[codec.window[r_]] = steps_ >= DEEP_DESCENT;
+                if constexpr (kMatch) t_.deepTree[t_.window[r_]] = steps_ >= DEEP_DESCENT;
                 Place();
             }
             return false;
@@ -375,7 +371,7 @@ template <bool kMatch> class Descent {
         if constexpr (kMatch) ++steps_;
         // Byte 0 is equal within a tree. The first two words from byte 1 at once; when they
         // differ, the first that differs gives the direction (and the length, when it counts).
-        const std::uint8_t* const window = codec.window;
+        const std::uint8_t* const window = t_.window;
         std::uint64_t a1 = Load8(window + r_ + 1);
         std::uint64_t b1 = Load8(window + p_ + 1);
         std::uint64_t a2 = Load8(window + r_ + 9);
@@ -385,8 +381,8 @@ template <bool kMatch> class Descent {
         std::uint64_t b = inFirst ? b1 : b2;
         // Both links of p are loaded with its bytes, so that the step down is a choice between
         // two values loaded already rather than one more load after the comparison.
-        const unsigned lower = link[p_][LOWER];
-        const unsigned higher = link[p_][HIGHER];
+        const unsigned lower = t_.treeLink[p_][LOWER];
+        const unsigned higher = t_.treeLink[p_][HIGHER];
         unsigned length = 0;
         if (a != b) [[likely]] {
             const std::uint64_t ka = InStringOrder(a);
@@ -403,7 +399,7 @@ template <bool kMatch> class Descent {
             }
             length = k.length;
             direction_ = k.direction;
-            next_ = link[p_][direction_];
+            next_ = t_.treeLink[p_][direction_];
         }
         if constexpr (kMatch) best_ = std::max(best_, length << 12 | ((p_ - r_) & WINDOW_MASK));
         return true;
@@ -414,7 +410,7 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] void StartBelow(unsigned s, int direction) {
         p_ = s;
         direction_ = direction;
-        next_ = link[s][direction];
+        next_ = t_.treeLink[s][direction];
     }
     [[gnu::always_inline]] bool Done() const { return done_; }
     [[gnu::always_inline]] void SetBest(unsigned best) { best_ = best; }
@@ -427,8 +423,8 @@ template <bool kMatch> class Descent {
     }
     // r takes the place of p, whose 60 bytes it holds, with p's distance.
     [[gnu::always_inline]] void TakeOver(unsigned p) {
-        TakeOverNode(static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
-        if (ChainEnd* ends = codec.chainEnds[codec.window[r_]]; ends[0].node != NO_NODE)
+        TakeOverNode(t_, static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
+        if (ChainEnd* ends = t_.chainEnds[t_.window[r_]]; ends[0].node != NO_NODE)
             [[unlikely]]
             NoteTakeOver(ends, r_, p);
         length_ = LOOKAHEAD;
@@ -438,28 +434,31 @@ template <bool kMatch> class Descent {
     }
 
     // Leaves the match found in matchLength and matchOffset.
-    [[gnu::always_inline]] void Report() const { SetMatch(length_, distance_); }
+    [[gnu::always_inline]] void Report() const { SetMatch(t_, length_, distance_); }
     [[gnu::always_inline]] Match Found() const {
         if (length_ < MIN_MATCH) return {0, 0};
         return {static_cast<std::uint16_t>(length_), static_cast<std::uint16_t>(distance_ - 1)};
     }
 
+    [[gnu::always_inline]] MatchTrees& Trees() const { return t_; }
+
   private:
     [[gnu::always_inline]] void Place() {
-        link[p_][direction_] = static_cast<std::uint16_t>(r_);
-        treeParent[r_] = static_cast<std::uint16_t>(p_);
+        t_.treeLink[p_][direction_] = static_cast<std::uint16_t>(r_);
+        t_.treeParent[r_] = static_cast<std::uint16_t>(p_);
         if (p_ < NO_NODE) [[likely]] {
-            LinkNeighbours(r_, p_, direction_);
+            LinkNeighbours(t_, r_, p_, direction_);
         } else {
-            neighbour[r_][LOWER] = neighbour[r_][HIGHER] = NO_NODE;
+            t_.treeNeighbour[r_][LOWER] = t_.treeNeighbour[r_][HIGHER] = NO_NODE;
         }
         if (((r_ - p_) & WINDOW_MASK) < NEAR_PARENT) [[unlikely]]
-            RememberRun(r_, p_, direction_);
+            RememberRun(t_, r_, p_, direction_);
         length_ = best_ >> 12;
         distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
         done_ = true;
     }
 
+    MatchTrees& t_;
     unsigned r_;
     unsigned p_;
     unsigned next_;
@@ -511,9 +510,10 @@ constexpr unsigned RECENT_STEPS = 8;
 // node of the path that agrees with r for L bytes. Such nodes lie between the strings that agree
 // with r for fewer bytes, and the way up stops once it has passed one of those on each side: the
 // nodes above lie beyond both, outside the subtree that holds them.
-[[gnu::noinline]] unsigned BestOnPath(unsigned r, unsigned parent, int side, unsigned longest) {
+[[gnu::noinline]] unsigned BestOnPath(MatchTrees& t, unsigned r, unsigned parent, int side,
+                                      unsigned longest) {
     if (longest < MIN_MATCH) return 0;
-    const std::uint8_t* const window = codec.window;
+    const std::uint8_t* const window = t.window;
     unsigned best = 0;
     bool shortBelow = false; // a node of the path below r agrees with it for fewer than L bytes
     bool shortAbove = false;
@@ -529,8 +529,8 @@ constexpr unsigned RECENT_STEPS = 8;
                 shortAbove = true;
             if (shortBelow && shortAbove) break;
         }
-        const unsigned up = treeParent[a];
-        from = link[up][HIGHER] == a ? HIGHER : LOWER;
+        const unsigned up = t.treeParent[a];
+        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
         a = up;
     }
     return best;
@@ -541,12 +541,14 @@ constexpr unsigned RECENT_STEPS = 8;
 // of them that has no child on r's side, where the descent would put it. False, with nothing
 // changed, when r is more than NEAR_STEPS strings away from x.
 template <bool kMatch>
-[[gnu::noinline]] bool PlaceNear(Descent<kMatch>& d, unsigned r, unsigned x, Comparison k, unsigned maxSteps) {
-    const std::uint8_t* const window = codec.window;
+[[gnu::noinline]] bool PlaceNear(Descent<kMatch>& d, unsigned r, unsigned x, Comparison k,
+                                 unsigned maxSteps) {
+    MatchTrees& t = d.Trees();
+    const std::uint8_t* const window = t.window;
     const int direction = k.direction;
     unsigned near = x;
     for (unsigned steps = 0; steps < maxSteps; ++steps) {
-        const unsigned beyond = neighbour[near][direction];
+        const unsigned beyond = t.treeNeighbour[near][direction];
         Comparison b{0, direction ^ 1};
         if (beyond != NO_NODE) b = CompareStrings(window, r, beyond);
         if (b.length >= LOOKAHEAD) {
@@ -556,11 +558,11 @@ template <bool kMatch>
         if (b.direction != direction) {
             unsigned parent = beyond;
             int side = direction ^ 1;
-            if (link[near][direction] == NO_NODE) {
+            if (t.treeLink[near][direction] == NO_NODE) {
                 parent = near;
                 side = direction;
             }
-            if constexpr (kMatch) d.SetBest(BestOnPath(r, parent, side, std::max(k.length, b.length)));
+            if constexpr (kMatch) d.SetBest(BestOnPath(t, r, parent, side, std::max(k.length, b.length)));
             d.PlaceBelow(parent, side);
             return true;
         }
@@ -572,14 +574,14 @@ template <bool kMatch>
 
 // In a deep tree, the last position inserted there whose string began with the same two bytes as
 // r's, when it is in r's tree still; else NO_NODE. Remembers r for the next one.
-[[gnu::always_inline]] inline unsigned Recent(unsigned r) {
-    const std::uint8_t* const window = codec.window;
-    if (!codec.deepTree[window[r]]) [[likely]]
+[[gnu::always_inline]] inline unsigned Recent(MatchTrees& t, unsigned r) {
+    const std::uint8_t* const window = t.window;
+    if (!t.deepTree[window[r]]) [[likely]]
         return NO_NODE;
     const unsigned key = window[r] | window[r + 1] << 8;
-    const unsigned x = codec.recentByPrefix[key];
-    codec.recentByPrefix[key] = static_cast<std::uint16_t>(r);
-    if (x == r || treeParent[x] == NO_NODE || window[x] != window[r] ||
+    const unsigned x = t.recentByPrefix[key];
+    t.recentByPrefix[key] = static_cast<std::uint16_t>(r);
+    if (x == r || t.treeParent[x] == NO_NODE || window[x] != window[r] ||
         window[x + 1] != window[r + 1])
         return NO_NODE;
     return x;
@@ -589,7 +591,8 @@ template <bool kMatch>
 // place already.
 template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) {
     if (d.Done() || x == NO_NODE) return;
-    const Comparison k = CompareStrings(codec.window, r, x);
+    MatchTrees& t = d.Trees();
+    const Comparison k = CompareStrings(t.window, r, x);
     if (k.length >= LOOKAHEAD) {
         d.TakeOver(x);
         return;
@@ -607,10 +610,10 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
 // parent is the bound, and r lies within it or beyond it (then the parent is the next
 // candidate). A node equal to r is met by the descent from the root as well, and r takes its
 // place. NO_NODE, or an x that is in no tree or in another one, leaves the descent at the root.
-void StartNear(Descent<false>& d, unsigned r, unsigned x) {
-    if (d.Done() || x == NO_NODE) return;
-    const std::uint8_t* const window = codec.window;
-    if (treeParent[x] == NO_NODE || window[x] != window[r]) return;
+[[gnu::noinline]] void StartNearFrom(Descent<false>& d, unsigned r, unsigned x) {
+    MatchTrees& t = d.Trees();
+    const std::uint8_t* const window = t.window;
+    if (t.treeParent[x] == NO_NODE || window[x] != window[r]) return;
     Comparison k = CompareStrings(window, r, x);
     if (k.length >= LOOKAHEAD) {
         d.TakeOver(x);
@@ -621,9 +624,9 @@ void StartNear(Descent<false>& d, unsigned r, unsigned x) {
     unsigned s = x;
     unsigned c = x;
     for (;;) {
-        unsigned a = treeParent[c];
+        unsigned a = t.treeParent[c];
         if (a >= ANCHOR_BASE) break; // c is the root: nothing bounds the range above it
-        bool bounds = link[a][direction] != c;
+        bool bounds = t.treeLink[a][direction] != c;
         c = a;
         if (!bounds) continue;
         Comparison b = CompareStrings(window, r, a);
@@ -636,82 +639,72 @@ void StartNear(Descent<false>& d, unsigned r, unsigned x) {
     }
     d.StartBelow(s, direction);
 }
-
-} // namespace
-
-void ClearMatchTrees() {
-    for (int c = 0; c < 256; ++c)
-        link[ANCHOR_BASE + c][HIGHER] = NO_NODE;
-    std::fill(treeParent, treeParent + WINDOW_SIZE, NO_NODE);
-    ForgetChainEnds();
+[[gnu::always_inline]] inline void StartNear(Descent<false>& d, unsigned r, unsigned x) {
+    if (d.Done() || x == NO_NODE) return;
+    StartNearFrom(d, r, x);
 }
 
-void ForgetChainEnds() {
-    for (auto& ends : codec.chainEnds)
-        std::fill(ends, ends + CHAIN_ENDS, NO_CHAIN_END);
-    std::fill(codec.deepTree, codec.deepTree + 256, false);
-}
+// The operations on any record of trees, inlined into the codec's own entries below (whose
+// record is the codec's, at a fixed place) and into those for a record given by the caller.
 
-void InsertPosition(std::uint16_t r) {
-    if (codec.CodecStatus != LZH_OK) return;
-    const unsigned recent = Recent(r);
-    Descent<true> d(r);
+[[gnu::always_inline]] inline void InsertInto(MatchTrees& t, std::uint16_t r) {
+    const unsigned recent = Recent(t, r);
+    Descent<true> d(t, r);
     TryNear(d, r, recent);
     while (d.Step()) {
     }
     d.Report();
 }
 
-void InsertPositionOnly(std::uint16_t r, std::uint16_t near) {
-    if (codec.CodecStatus != LZH_OK) return;
-    const unsigned recent = Recent(r);
-    Descent<false> d(r);
+[[gnu::always_inline]] inline void InsertOnlyInto(MatchTrees& t, std::uint16_t r,
+                                                  std::uint16_t near) {
+    const unsigned recent = Recent(t, r);
+    Descent<false> d(t, r);
     StartNear(d, r, near);
     TryNear(d, r, recent);
     while (d.Step()) {
     }
 }
 
-void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS, std::uint16_t nearR,
-                std::uint16_t nearS) {
-    if (codec.CodecStatus != LZH_OK) return;
+[[gnu::always_inline]] inline void InsertPairInto(MatchTrees& t, std::uint16_t r,
+                                                  std::uint16_t s, bool matchOfS,
+                                                  std::uint16_t nearR, std::uint16_t nearS) {
     // A descent that StartNear has finished takes no more steps.
-    const unsigned recentR = Recent(r);
-    const unsigned recentS = Recent(s);
-    Descent<false> first(r);
+    const unsigned recentR = Recent(t, r);
+    const unsigned recentS = Recent(t, s);
+    Descent<false> first(t, r);
     StartNear(first, r, nearR);
     TryNear(first, r, recentR);
     if (matchOfS) {
-        Descent<true> second(s);
+        Descent<true> second(t, s);
         TryNear(second, s, recentS);
         DescendTogether(first, second);
         second.Report();
     } else {
-        Descent<false> second(s);
+        Descent<false> second(t, s);
         StartNear(second, s, nearS);
         TryNear(second, s, recentS);
         DescendTogether(first, second);
     }
 }
 
-Match InsertBothOfPair(std::uint16_t r, std::uint16_t s) {
-    if (codec.CodecStatus != LZH_OK) return {0, 0};
-    const unsigned recentR = Recent(r);
-    const unsigned recentS = Recent(s);
-    Descent<true> first(r);
+[[gnu::always_inline]] inline Match InsertBothInto(MatchTrees& t, std::uint16_t r,
+                                                   std::uint16_t s) {
+    const unsigned recentR = Recent(t, r);
+    const unsigned recentS = Recent(t, s);
+    Descent<true> first(t, r);
     TryNear(first, r, recentR);
-    Descent<true> second(s);
+    Descent<true> second(t, s);
     TryNear(second, s, recentS);
     DescendTogether(first, second);
     first.Report();
     return second.Found();
 }
 
-void RemovePosition(std::uint16_t p) {
-    if (codec.CodecStatus != LZH_OK) return;
-    if (treeParent[p] == NO_NODE) return;
-    const unsigned lower = link[p][LOWER];
-    const unsigned higher = link[p][HIGHER];
+[[gnu::always_inline]] inline void RemoveFrom(MatchTrees& t, std::uint16_t p) {
+    if (t.treeParent[p] == NO_NODE) return;
+    const unsigned lower = t.treeLink[p][LOWER];
+    const unsigned higher = t.treeLink[p][HIGHER];
     unsigned q;
     unsigned movedUp = NO_NODE; // q, when it moves up from p's lower subtree
     if (((lower | higher) & NO_NODE) != 0) {
@@ -719,28 +712,94 @@ void RemovePosition(std::uint16_t p) {
         q = lower + higher - NO_NODE;
     } else {
         // The greatest string below p, its lower neighbour.
-        q = neighbour[p][LOWER];
+        q = t.treeNeighbour[p][LOWER];
         if (q != lower) {
             // It leaves its place and takes p's lower subtree.
-            link[treeParent[q]][HIGHER] = link[q][LOWER];
-            treeParent[link[q][LOWER]] = treeParent[q];
-            link[q][LOWER] = static_cast<std::uint16_t>(lower);
-            treeParent[lower] = static_cast<std::uint16_t>(q);
+            t.treeLink[t.treeParent[q]][HIGHER] = t.treeLink[q][LOWER];
+            t.treeParent[t.treeLink[q][LOWER]] = t.treeParent[q];
+            t.treeLink[q][LOWER] = static_cast<std::uint16_t>(lower);
+            t.treeParent[lower] = static_cast<std::uint16_t>(q);
         }
-        link[q][HIGHER] = static_cast<std::uint16_t>(higher);
-        treeParent[higher] = static_cast<std::uint16_t>(q);
+        t.treeLink[q][HIGHER] = static_cast<std::uint16_t>(higher);
+        t.treeParent[higher] = static_cast<std::uint16_t>(q);
         movedUp = q;
     }
-    treeParent[q] = treeParent[p];
-    ReplaceInParent(p, static_cast<std::uint16_t>(q));
-    treeParent[p] = NO_NODE;
-    const unsigned below = neighbour[p][LOWER];
-    const unsigned above = neighbour[p][HIGHER];
-    neighbour[below][HIGHER] = static_cast<std::uint16_t>(above);
-    neighbour[above][LOWER] = static_cast<std::uint16_t>(below);
-    ChainEnd* const ends = codec.chainEnds[codec.window[p]];
+    t.treeParent[q] = t.treeParent[p];
+    ReplaceInParent(t, p, static_cast<std::uint16_t>(q));
+    t.treeParent[p] = NO_NODE;
+    const unsigned below = t.treeNeighbour[p][LOWER];
+    const unsigned above = t.treeNeighbour[p][HIGHER];
+    t.treeNeighbour[below][HIGHER] = static_cast<std::uint16_t>(above);
+    t.treeNeighbour[above][LOWER] = static_cast<std::uint16_t>(below);
+    ChainEnd* const ends = t.chainEnds[t.window[p]];
     if (ends[0].node != NO_NODE) [[unlikely]]
         NoteRemoval(ends, p, movedUp);
+}
+
+} // namespace
+
+void ClearMatchTrees(MatchTrees& t) {
+    for (int c = 0; c < 256; ++c)
+        t.treeLink[ANCHOR_BASE + c][HIGHER] = NO_NODE;
+    std::fill(t.treeParent, t.treeParent + WINDOW_SIZE, NO_NODE);
+    ForgetChainEnds(t);
+}
+
+void ForgetChainEnds(MatchTrees& t) {
+    for (auto& ends : t.chainEnds)
+        std::fill(ends, ends + CHAIN_ENDS, NO_CHAIN_END);
+    std::fill(t.deepTree, t.deepTree + 256, false);
+}
+
+Match InsertPosition(MatchTrees& t, std::uint16_t r) {
+    InsertInto(t, r);
+    return {t.matchLength, t.matchOffset};
+}
+
+void InsertPositionOnly(MatchTrees& t, std::uint16_t r, std::uint16_t near) {
+    InsertOnlyInto(t, r, near);
+}
+
+Match InsertBothOfPair(MatchTrees& t, std::uint16_t r, std::uint16_t s) {
+    return InsertBothInto(t, r, s);
+}
+
+void RemovePosition(MatchTrees& t, std::uint16_t p) {
+    RemoveFrom(t, p);
+}
+
+void ClearMatchTrees() {
+    ClearMatchTrees(codec.trees);
+}
+
+void ForgetChainEnds() {
+    ForgetChainEnds(codec.trees);
+}
+
+void InsertPosition(std::uint16_t r) {
+    if (codec.CodecStatus != LZH_OK) return;
+    InsertInto(codec.trees, r);
+}
+
+void InsertPositionOnly(std::uint16_t r, std::uint16_t near) {
+    if (codec.CodecStatus != LZH_OK) return;
+    InsertOnlyInto(codec.trees, r, near);
+}
+
+void InsertPair(std::uint16_t r, std::uint16_t s, bool matchOfS, std::uint16_t nearR,
+                std::uint16_t nearS) {
+    if (codec.CodecStatus != LZH_OK) return;
+    InsertPairInto(codec.trees, r, s, matchOfS, nearR, nearS);
+}
+
+Match InsertBothOfPair(std::uint16_t r, std::uint16_t s) {
+    if (codec.CodecStatus != LZH_OK) return {0, 0};
+    return InsertBothInto(codec.trees, r, s);
+}
+
+void RemovePosition(std::uint16_t p) {
+    if (codec.CodecStatus != LZH_OK) return;
+    RemoveFrom(codec.trees, p);
 }
 
 } // namespace lzh

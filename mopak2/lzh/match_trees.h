@@ -8,7 +8,27 @@
 
 namespace lzh {
 
-// Empties every tree.
+// A match as InsertPosition leaves it: length 0 (none) or 3 to 60, offset the distance - 1.
+struct Match {
+    std::uint16_t length;
+    std::uint16_t offset;
+};
+
+// The search on a record of trees of one's own, as the codec's entries below do it on the
+// codec's record (without their test of a recorded failure). Positions go in and out in the
+// same order as the encoder puts them, whichever of these puts them: the trees, and every match
+// found, are the same.
+void ClearMatchTrees(MatchTrees& trees);
+void ForgetChainEnds(MatchTrees& trees);
+// Puts r into its tree and gives its match (also left in the record's matchLength and
+// matchOffset).
+Match InsertPosition(MatchTrees& trees, std::uint16_t r);
+void InsertPositionOnly(MatchTrees& trees, std::uint16_t r, std::uint16_t near = NO_NODE);
+// Puts r and then s (of another tree) in; leaves r's match in the record and gives s's.
+Match InsertBothOfPair(MatchTrees& trees, std::uint16_t r, std::uint16_t s);
+void RemovePosition(MatchTrees& trees, std::uint16_t p);
+
+// The codec's own trees (codec.trees). Empties every tree.
 void ClearMatchTrees();
 // Puts window position r into its tree and leaves the longest match for r (the nearest among
 // equally long ones) in matchLength and matchOffset. A position holding the same 60 bytes as r
@@ -21,11 +41,6 @@ void InsertPosition(std::uint16_t r);
 // all the way from the tree's root. The tree comes out the same for any near; NO_NODE, or a
 // position in no tree or in another one, is no help.
 void InsertPositionOnly(std::uint16_t r, std::uint16_t near = NO_NODE);
-// A match as InsertPosition leaves it.
-struct Match {
-    std::uint16_t length;
-    std::uint16_t offset;
-};
 // Inserts r and then s, which must begin with different bytes (so that they go into different
 // trees): InsertPositionOnly for r (near nearR), and for s InsertPosition when matchOfS, else
 // InsertPositionOnly (near nearS).
