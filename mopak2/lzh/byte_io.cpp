@@ -13,7 +13,9 @@ void RefillInput() {
 }
 
 void FlushOutput() {
-    std::int32_t written = win::_hwrite(codec.target, codec.outputBuffer, codec.outputPos);
+    std::int32_t written = codec.sink != nullptr
+                               ? codec.sink->Put(codec.outputBuffer, codec.outputPos)
+                               : win::_hwrite(codec.target, codec.outputBuffer, codec.outputPos);
     if (written != codec.outputPos) codec.CodecStatus = LZH_WRITE_FAILED;
     codec.outputPos = 0;
 }

@@ -106,6 +106,16 @@ struct MatchTrees {
     std::uint16_t matchOffset; // distance - 1
 };
 
+// A place for the packed stream other than a file: takes each full output block and the last
+// one, and gives how many of its bytes it took.
+class BlockSink {
+  public:
+    virtual std::int32_t Put(const std::uint8_t* bytes, std::int32_t count) = 0;
+
+  protected:
+    ~BlockSink() = default;
+};
+
 struct CodecState {
     std::int32_t CodecStatus; // LZH_OK (-1) or the code of the last failure
 
@@ -120,7 +130,8 @@ struct CodecState {
     bool sourceEnded;          // a refill delivered 0 bytes: the source is used up
     std::int32_t bytesPastEnd; // bytes taken from the buffer after the source was used up
 
-    // Byte writer on the target.
+    // Byte writer on the target, or on sink when one is set.
+    BlockSink* sink;
     std::uint8_t* outputBuffer; // IO_BUFFER_SIZE bytes
     std::int32_t outputPos;     // bytes waiting to be written
 

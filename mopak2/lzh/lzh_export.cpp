@@ -73,6 +73,7 @@ void LZH(const char* source, const char* target, const char* mode, int32_t* stat
         Store(targetSize, -1);
         return;
     }
+    codec.sink = nullptr;
     codec.inputBuffer = input.As<std::uint8_t>().data();
     codec.outputBuffer = output.As<std::uint8_t>().data();
     codec.CodecStatus = LZH_OK;

@@ -1,7 +1,8 @@
 // The library's codec against the reference copy of the straightforward codec (reference/): for
 // sample files and generated data, packing and expanding give the same bytes, the same status
 // and the same sizes; so do damaged and cut streams, failing reads and short writes, where the
-// target holds the same flushed blocks.
+// target holds the same flushed blocks. The parallel packer gives the reference's packed bytes
+// with every number of search threads from 1 to 8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "lzh_test_support.h"
 #include "mopak2.h"
+#include "mopak2/lzh/parallel_pack.h"
 #include "platform/hosted/dosfs/faults.h"
 #include "reference/reference_lzh.h"
 
@@ -532,6 +534,153 @@ TEST_F(Differential, FailingReadsAndShortWritesAlike) {
             }
         }
     }
+}
+
+// The reference's packed bytes of data.
+Bytes ReferencePacked(const std::filesystem::path& dir, const Bytes& data) {
+    WriteFileBytes(dir / "PSOURCE.DAT", data);
+    Outcome reference = RunExport(lzh_reference::LZH, dir / "PSOURCE.DAT", dir / "PREF.PK_", "E");
+    EXPECT_EQ(reference.status, LZH_OK);
+    return reference.target;
+}
+
+// The parallel packer's bytes against the reference's, by length and first difference.
+void ExpectSamePacked(const Bytes& parallel, const Bytes& reference) {
+    ASSERT_EQ(parallel.size(), reference.size());
+    auto diff = std::mismatch(parallel.begin(), parallel.end(), reference.begin());
+    EXPECT_TRUE(diff.first == parallel.end())
+        << "first difference at byte " << (diff.first - parallel.begin());
+}
+
+// Rings far smaller than the defaults: the source's ring wraps every 4096 bytes and a searcher
+// runs at most 256 positions ahead of the coder, so that the threads wait on one another all the
+// time.
+constexpr lzh::PackRings kSmallRings{4096, 256};
+
+TEST_F(Differential, ParallelPackerPacksCorpusAlike) {
+    const std::vector<std::string> names = CorpusFileNames();
+    if (names.empty()) GTEST_SKIP() << "no corpus configured";
+    // The first 128 KiB of each file, and every file whole once in all (the rings wrap in the
+    // larger ones), each with a number of threads of its own.
+    Bytes all;
+    unsigned turn = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        Bytes data = ReadFileBytes(CorpusFolder() / name);
+        ASSERT_FALSE(data.empty()) << name << " is missing or empty";
+        all.insert(all.end(), data.begin(), data.end());
+        ExpectSamePacked(lzh::PackBufferParallel(data.data(), data.size(), 1 + turn % 8),
+                         ReferencePacked(dir_, data));
+        data.resize(std::min<std::size_t>(data.size(), 128 * 1024));
+        const Bytes reference = ReferencePacked(dir_, data);
+        for (unsigned threads = 1; threads <= 8; ++threads) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            ExpectSamePacked(lzh::PackBufferParallel(data.data(), data.size(), threads), reference);
+        }
+        ExpectSamePacked(
+            lzh::PackBufferParallel(data.data(), data.size(), 1 + (turn + 3) % 8, kSmallRings),
+            reference);
+        ++turn;
+    }
+    // The files one after another: the 1 MiB ring wraps twice.
+    SCOPED_TRACE("all files in one");
+    const Bytes reference = ReferencePacked(dir_, all);
+    for (unsigned threads : {3u, 8u})
+        ExpectSamePacked(lzh::PackBufferParallel(all.data(), all.size(), threads), reference);
+}
+
+TEST_F(Differential, ParallelPackerPacksGeneratedInputsAlike) {
+    unsigned turn = 0;
+    for (const Input& input : GeneratedInputs()) {
+        SCOPED_TRACE(input.name);
+        const Bytes reference = ReferencePacked(dir_, input.bytes);
+        // Every number of threads on the inputs up to 40000 bytes, three on the larger ones.
+        for (unsigned threads = 1; threads <= 8; ++threads) {
+            if (input.bytes.size() > 40000 && (threads + turn) % 3 != 0) continue;
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            ExpectSamePacked(
+                lzh::PackBufferParallel(input.bytes.data(), input.bytes.size(), threads),
+                reference);
+            if ((threads + turn) % 4 == 0)
+                ExpectSamePacked(lzh::PackBufferParallel(input.bytes.data(), input.bytes.size(),
+                                                         threads, kSmallRings),
+                                 reference);
+        }
+        ++turn;
+    }
+}
+
+TEST_F(Differential, ParallelPackerOfNothing) {
+    // A size of 0 gives the header alone, as the encoder does; a source that gives nothing
+    // behind a size gives the header and no code.
+    EXPECT_EQ(lzh::PackBufferParallel(nullptr, 0, 4), (Bytes{0, 0, 0, 0}));
+    struct Empty final : lzh::PackSource, lzh::PackTarget {
+        std::int32_t Read(std::uint8_t*, std::int32_t) override { return 0; }
+        std::int32_t Write(const std::uint8_t* bytes, std::int32_t count) override {
+            written.insert(written.end(), bytes, bytes + count);
+            return count;
+        }
+        Bytes written;
+    } empty;
+    EXPECT_EQ(lzh::PackParallel(7, empty, empty, 3), LZH_OK);
+    EXPECT_EQ(empty.written, (Bytes{7, 0, 0, 0}));
+}
+
+// A source whose read fails, and a target whose write falls short, at each of the first calls:
+// the run stops with the status of the failure, and every thread ends.
+TEST_F(Differential, ParallelPackerStopsAtFailures) {
+    const Bytes data = Text(300000, 23);
+    const Bytes reference = ReferencePacked(dir_, data);
+    struct Faulty final : lzh::PackSource, lzh::PackTarget {
+        const Bytes* data = nullptr;
+        std::size_t taken = 0;
+        int readsLeft = -1;  // the read after this many fails; -1: none fails
+        int writesLeft = -1; // the write after this many falls short
+        Bytes written;
+        std::int32_t Read(std::uint8_t* bytes, std::int32_t count) override {
+            if (readsLeft == 0) return -1;
+            if (readsLeft > 0) --readsLeft;
+            const std::size_t n = std::min(data->size() - taken, static_cast<std::size_t>(count));
+            std::copy_n(data->begin() + static_cast<std::ptrdiff_t>(taken), n, bytes);
+            taken += n;
+            return static_cast<std::int32_t>(n);
+        }
+        std::int32_t Write(const std::uint8_t* bytes, std::int32_t count) override {
+            if (writesLeft == 0) return count / 2;
+            if (writesLeft > 0) --writesLeft;
+            written.insert(written.end(), bytes, bytes + count);
+            return count;
+        }
+    };
+    const int blocks = static_cast<int>(reference.size() / 10240);
+    ASSERT_GE(blocks, 2);
+    for (int nth = 0; nth < 6; ++nth) {
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE("call " + std::to_string(nth) + ", threads " + std::to_string(threads));
+            Faulty reading;
+            reading.data = &data;
+            reading.readsLeft = nth;
+            EXPECT_EQ(lzh::PackParallel(static_cast<std::int32_t>(data.size()), reading, reading,
+                                        threads, kSmallRings),
+                      LZH_READ_FAILED);
+            if (nth > blocks) continue; // the last write is that of the partial block
+            Faulty writing;
+            writing.data = &data;
+            writing.writesLeft = nth;
+            EXPECT_EQ(lzh::PackParallel(static_cast<std::int32_t>(data.size()), writing, writing,
+                                        threads),
+                      LZH_WRITE_FAILED);
+            // What was written before the short write is the stream's beginning.
+            ASSERT_LE(writing.written.size(), reference.size());
+            EXPECT_TRUE(std::equal(writing.written.begin(), writing.written.end(),
+                                   reference.begin()));
+        }
+    }
+    // The same source without faults packs alike.
+    Faulty whole;
+    whole.data = &data;
+    EXPECT_EQ(lzh::PackParallel(static_cast<std::int32_t>(data.size()), whole, whole, 5), LZH_OK);
+    ExpectSamePacked(whole.written, reference);
 }
 
 } // namespace
