@@ -73,7 +73,9 @@ struct ChainEnd {
 };
 
 // The encoder's window of past bytes and its match trees, with the result of the last search:
-// the codec's own record in CodecState, and one per thread of the parallel packer.
+// the codec's own record in CodecState, and one per thread of the parallel packer. A record
+// starts zeroed (value-initialised), as the codec's does: recentByPrefix must hold window
+// positions, and the slack behind the mirror is read by the comparisons.
 struct MatchTrees {
     // The ring, its mirror of positions 0-58, and the slack of the match search. The window, the
     // tree links and the parent links each begin on a cache line of 64 bytes: packing measured a

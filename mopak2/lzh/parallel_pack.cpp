@@ -90,7 +90,9 @@ struct Shared {
 // holds the match of position k as length * 65536 + offset.
 struct Searcher {
     explicit Searcher(std::uint64_t count) : results(new std::uint32_t[count]) {}
-    MatchTrees trees;
+    // Zeros, as the codec's own record starts: the search reads the bytes behind the window's
+    // mirror, and takes the positions in recentByPrefix for positions of the window.
+    MatchTrees trees{};
     const std::unique_ptr<std::uint32_t[]> results;
 };
 
@@ -105,14 +107,15 @@ class Search {
     }
 
     void Run() {
-        ClearMatchTrees(t_);
-        ResetWindow(t_.window);
+        MatchTrees& t = t_;
+        ClearMatchTrees(t);
+        ResetWindow(t.window);
         int first = 0;
         while (first < LOOKAHEAD) {
             const int have = Have(first);
             if (have < 0) return;
             if (have == 0) break;
-            t_.window[START_POSITION + first] = s_.input[first & inputMask_];
+            t.window[START_POSITION + first] = s_.input[first & inputMask_];
             ++first;
         }
         if (first == 0) {
@@ -121,58 +124,110 @@ class Search {
         }
         if (own_[FILL_BYTE]) {
             for (int i = 1; i <= LOOKAHEAD; ++i)
-                InsertPositionOnly(t_, static_cast<std::uint16_t>(START_POSITION - i));
+                InsertPositionOnly(t, static_cast<std::uint16_t>(START_POSITION - i));
         }
-        ForgetChainEnds(t_);
+        ForgetChainEnds(t);
+        // Two positions of different trees go in together, so that the processor follows the
+        // two descents at once: a position waits (pending) for the next one this thread owns.
+        // Meanwhile the positions between leave their trees and their bytes come in, as the
+        // encoder's pairs do it: that changes nothing for the waiting position (the new bytes
+        // lie beyond its 60), unless a position leaves the waiting one's tree, which is put in
+        // first then.
+        const std::uint8_t* const input = s_.input.get();
+        std::uint8_t* const window = t.window;
+        std::uint32_t* const results = results_;
+        const std::uint64_t inputMask = inputMask_;
+        const std::uint64_t resultMask = resultMask_;
+        unsigned pending = NO_NODE;
+        std::uint64_t pendingAt = 0;
+        const auto putPending = [&t, results, resultMask](unsigned& position, std::uint64_t at) {
+            if (position == NO_NODE) return;
+            const Match m = InsertPosition(t, static_cast<std::uint16_t>(position));
+            results[at & resultMask] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
+            position = NO_NODE;
+        };
         std::uint64_t k = 0;
+        std::uint64_t available = readState_ / 2; // bytes known to be in the ring
         for (;;) {
             if (k > 0) {
                 // The position byte k + 59 replaces leaves its tree; the byte takes its place.
                 const auto e = static_cast<std::uint16_t>((k - 1) & WINDOW_MASK);
-                if (own_[t_.window[e]]) RemovePosition(t_, e);
-                const int have = Have(k + LOOKAHEAD - 1);
-                if (have < 0) return;
-                if (have > 0) {
-                    const std::uint8_t byte = s_.input[(k + LOOKAHEAD - 1) & inputMask_];
-                    t_.window[e] = byte;
-                    if (e < MIRROR_SIZE) t_.window[e + WINDOW_SIZE] = byte;
-                } else if (Have(k) == 0) {
+                const std::uint8_t old = window[e];
+                if (own_[old]) {
+                    if (pending != NO_NODE && window[pending] == old) putPending(pending, pendingAt);
+                    RemovePosition(t, e);
+                }
+                const std::uint64_t j = k + LOOKAHEAD - 1;
+                if (j >= available) [[unlikely]] {
+                    putPending(pending, pendingAt);
+                    Report(k);
+                    if (Have(j) < 0) return;
+                    available = readState_ / 2;
+                }
+                if (j < available) [[likely]] {
+                    const std::uint8_t byte = input[j & inputMask];
+                    window[e] = byte;
+                    if (e < MIRROR_SIZE) window[e + WINDOW_SIZE] = byte;
+                } else if (k >= available) {
                     break;
                 }
             }
-            const auto r = static_cast<std::uint16_t>((START_POSITION + k) & WINDOW_MASK);
-            if (own_[t_.window[r]]) {
-                if (k >= resultBound_) {
+            const auto r = static_cast<unsigned>((START_POSITION + k) & WINDOW_MASK);
+            const std::uint8_t c = window[r];
+            if (own_[c]) {
+                if (k >= resultBound_) [[unlikely]] {
+                    putPending(pending, pendingAt);
                     Report(k);
-                    const bool room = WaitFor(
-                        [&] {
-                            resultBound_ =
-                                s_.coded.value.load(std::memory_order_acquire) + s_.results;
-                            return k < resultBound_;
-                        },
-                        s_.stop);
-                    if (!room) return;
+                    if (!WaitForRoom(k)) return;
                 }
-                const Match m = InsertPosition(t_, r);
-                results_[k & resultMask_] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
+                if (pending == NO_NODE) {
+                    pending = r;
+                    pendingAt = k;
+                } else if (window[pending] != c) {
+                    const Match m = InsertBothOfPair(t, static_cast<std::uint16_t>(pending),
+                                                     static_cast<std::uint16_t>(r));
+                    results[pendingAt & resultMask] =
+                        static_cast<std::uint32_t>(t.matchLength) << 16 | t.matchOffset;
+                    results[k & resultMask] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
+                    pending = NO_NODE;
+                } else {
+                    putPending(pending, pendingAt);
+                    pending = r;
+                    pendingAt = k;
+                }
             }
             ++k;
-            if ((k & (SEARCHER_REPORT - 1)) == 0) Report(k);
+            if ((k & (SEARCHER_REPORT - 1)) == 0) [[unlikely]] {
+                putPending(pending, pendingAt);
+                Report(k);
+            }
         }
+        putPending(pending, pendingAt);
         Report(k);
     }
 
   private:
+    // Waits until the coder leaves room for the match of position k; false when the run stops
+    // first.
+    [[gnu::noinline]] bool WaitForRoom(std::uint64_t k) {
+        return WaitFor(
+            [this, k] {
+                resultBound_ = s_.coded.value.load(std::memory_order_acquire) + s_.results;
+                return k < resultBound_;
+            },
+            s_.stop);
+    }
+
     // Whether byte j of the source is there (1) or the source ended before it (0); -1 when the
     // run stops first.
-    int Have(std::uint64_t j) {
+    [[gnu::noinline]] int Have(std::uint64_t j) {
         if (j < readState_ / 2) return 1;
         if ((readState_ & 1) != 0) return 0;
         readState_ = s_.readState.value.load(std::memory_order_acquire);
         if (j >= readState_ / 2 && (readState_ & 1) == 0) {
             Report(reported_);
             const bool known = WaitFor(
-                [&] {
+                [this, j] {
                     readState_ = s_.readState.value.load(std::memory_order_acquire);
                     return j < readState_ / 2 || (readState_ & 1) != 0;
                 },
@@ -243,13 +298,12 @@ class Coder {
     // room, up to limit bytes in all. False when a read failed.
     bool Fill(std::uint64_t limit) {
         if (ended_) return true;
-        // A searcher done with positions 0 to d - 1 (d at least 1) has taken the bytes up to
-        // d + 58 into its window; one that has done none may not have taken any yet.
+        // A searcher done with positions 0 to d - 1 reads no byte below d any more (it has
+        // taken those up to d + 58 into its window, when d is 1 or more), the coder none below
+        // its position.
         std::uint64_t free = coded_;
-        for (unsigned i = 0; i < searchers_.size(); ++i) {
-            const std::uint64_t d = s_.done[i].value.load(std::memory_order_acquire);
-            free = std::min(free, d == 0 ? 0 : d + LOOKAHEAD - 1);
-        }
+        for (unsigned i = 0; i < searchers_.size(); ++i)
+            free = std::min(free, s_.done[i].value.load(std::memory_order_acquire));
         const std::uint64_t end = std::min(free + s_.ring, limit);
         while (read_ < end) {
             const std::uint64_t place = read_ & (s_.ring - 1);
