@@ -12,6 +12,7 @@
 #include "diskette_set.h"
 #include "host_files.h"
 #include "lzh_messages.h"
+#include "mopak2/lzh/parallel_pack.h"
 
 namespace mopak2_tool {
 namespace {
@@ -59,6 +60,9 @@ constexpr Commands kList = Bit(Command::List);
 constexpr Commands kExtract = Bit(Command::Extract);
 constexpr Commands kBuild = Bit(Command::Build);
 constexpr Commands kAll = kPack | kExpand | kTest | kList | kExtract | kBuild;
+
+// The most threads -T takes: the parallel packer's search threads and the one that codes.
+constexpr unsigned kMostThreads = lzh::MAX_SEARCH_THREADS + 1;
 
 // One command: its word, the gzip-style option that chooses it without a word (none for pack,
 // which is what mopak2 FILE... does, and for the commands gzip has not), its operands.
@@ -121,6 +125,15 @@ const OptionRow kOptions[] = {
      [](CLI::App& app, CommandLine& line) {
          return app.add_flag("-k,--keep", line.job.keep,
                              "keep the source (it is removed after success)");
+     }},
+    {kPack,
+     [](CLI::App& app, CommandLine& line) {
+         return app
+             .add_option("-T,--threads", line.job.threads,
+                         "pack each file on N threads (default 1; 0: one per processor): N - 1 "
+                         "find the matches while one codes them, to the same bytes")
+             ->type_name("N")
+             ->check(CLI::Range(0u, kMostThreads));
      }},
     {kPack | kExpand | kExtract | kBuild,
      [](CLI::App& app, CommandLine& line) {

@@ -4,14 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "default_target.h"
 #include "lzh_messages.h"
 #include "mopak2.h"
+#include "mopak2/lzh/parallel_pack.h"
 #include "progress.h"
 #if !defined(_WIN32)
 #include "platform/hosted/kernel/charset.h"
@@ -130,6 +135,56 @@ Outcome WriteEmptyPackedFile(const std::string& path, const std::string& shown, 
     return {};
 }
 
+// The threads -T asks for: 0 is one per processor.
+unsigned PackingThreads(unsigned asked) {
+    if (asked != 0) return asked;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// A file read and a file written for the parallel packer, through the descriptors.
+class FileSource final : public lzh::PackSource {
+  public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    std::int32_t Read(std::uint8_t* bytes, std::int32_t count) override {
+        for (;;) {
+            ssize_t got = ::read(fd_, bytes, static_cast<std::size_t>(count));
+            if (got >= 0) return static_cast<std::int32_t>(got);
+            if (errno != EINTR) {
+                error = errno;
+                return -1;
+            }
+        }
+    }
+    int error = 0;
+
+  private:
+    int fd_;
+};
+
+class FileTarget final : public lzh::PackTarget {
+  public:
+    explicit FileTarget(int fd) : fd_(fd) {}
+    std::int32_t Write(const std::uint8_t* bytes, std::int32_t count) override {
+        std::int32_t done = 0;
+        while (done < count) {
+            ssize_t put = ::write(fd_, bytes + done, static_cast<std::size_t>(count - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                error = put < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += static_cast<std::int32_t>(put);
+        }
+        written += done;
+        return done;
+    }
+    int error = 0;
+    std::int64_t written = 0;
+
+  private:
+    int fd_;
+};
+
 // Packs or expands (mode "E" or "D") source into destination, then removes the source unless
 // it is kept.
 int Transform(const std::string& operand, const Destination& destination, const char* mode,
@@ -164,6 +219,9 @@ int Transform(const std::string& operand, const Destination& destination, const 
         ran = ExpandWhole(source.path, result.Path(), names, options.quiet, run);
     else if (source.info.st_size == 0)
         ran = WriteEmptyPackedFile(result.Path(), destination.Shown(), run);
+    else if (PackingThreads(options.threads) > 1)
+        ran = PackWithThreads(source.path, result.Path(), names, options.quiet,
+                              PackingThreads(options.threads), run);
     else
         ran = RunLzh(source.path, result.Path(), mode, names, options.quiet, run);
     if (!ran.Ok()) return Report(ran);
@@ -262,6 +320,52 @@ Outcome RunLzh(const std::string& source, const std::string& target, const char*
     if (run.status != LZH_OK)
         return Failure(ExitCodeOf(run.status),
                        FailureMessage(run.status, names.source, names.target));
+    return {};
+}
+
+Outcome PackWithThreads(const std::string& source, const std::string& target,
+                        const RunNames& names, bool quiet, unsigned threads, LzhRun& run) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Failure(LZH_NO_SOURCE,
+                       names.source + ": cannot be opened (" + std::strerror(errno) + ")");
+    struct stat info {};
+    if (::fstat(in, &info) != 0) info.st_size = 0;
+    int out = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        int error = errno;
+        ::close(in);
+        return Failure(LZH_NO_TARGET,
+                       names.target + ": cannot be created (" + std::strerror(error) + ")");
+    }
+    FileSource from(in);
+    FileTarget to(out);
+    const auto size = static_cast<std::int32_t>(info.st_size); // CheckSource took its size
+    std::int32_t status = LZH_OK;
+    std::string trouble;
+    {
+        const dev_t device = info.st_dev;
+        const ino_t inode = info.st_ino;
+        ProgressBar bar(!quiet, names.source, info.st_size,
+                        [device, inode] { return ReadPositionOf(device, inode); });
+        try {
+            status = lzh::PackParallel(size, from, to, threads - 1);
+        } catch (const std::system_error& error) {
+            trouble = error.what();
+        } catch (const std::bad_alloc&) {
+            trouble = "not enough memory";
+        }
+    }
+    ::close(in);
+    const bool closed = ::close(out) == 0;
+    if (!trouble.empty())
+        return Failure(ExitCodeOf(LZH_NO_TARGET), names.source + ": cannot be packed on " +
+                                                      std::to_string(threads) + " threads (" +
+                                                      trouble + ")");
+    if (status == LZH_OK && !closed) status = LZH_WRITE_FAILED;
+    run = LzhRun{status, size, static_cast<std::int32_t>(to.written)};
+    if (status != LZH_OK)
+        return Failure(ExitCodeOf(status), FailureMessage(status, names.source, names.target));
     return {};
 }
 

@@ -15,6 +15,7 @@ struct JobOptions {
     bool force = false;    // -f: an existing target is replaced
     bool verbose = false;  // -v
     bool quiet = false;    // -q: no progress bar, no notes
+    unsigned threads = 1;  // -T: threads packing one file (0: one per processor)
 };
 
 // The packed form of an empty file: a header whose size field is 0, and no code. The export
@@ -71,6 +72,12 @@ struct RunNames {
 // quiet; a failure names the files as the user knows them.
 Outcome RunLzh(const std::string& source, const std::string& target, const char* mode,
                const RunNames& names, bool quiet, LzhRun& run);
+
+// Packs source into target with threads threads in all (2 or more): the library's parallel
+// packer, whose search threads find the matches while this one codes them; the same bytes as
+// the export. The files are read and written here, a progress bar watching unless quiet.
+Outcome PackWithThreads(const std::string& source, const std::string& target,
+                        const RunNames& names, bool quiet, unsigned threads, LzhRun& run);
 
 // Expands the packed file at source into target through the export, taking only a whole packed
 // file: CheckPackedHeader's form, and data that expand to exactly the size its header gives (the

@@ -190,6 +190,20 @@ class CommandTable(unittest.TestCase):
              ["s.txt", "t.txt", "-k"], 0, [],
              after={"s.txt": SAME, "s.tx_": Packed(PACKED_TEXT), "t.txt": SAME,
                     "t.tx_": Packed(b"t")}),
+        Case("-T 4 packs on four threads", {"s.txt": PACKED_TEXT * 40},
+             ["pack", "-T", "4", "s.txt"], 0, [], after={"s.tx_": Packed(PACKED_TEXT * 40)}),
+        Case("-T0 takes a thread per processor", {"s.txt": PACKED_TEXT, "t.txt": b"t"},
+             ["-kT0", "s.txt", "t.txt"], 0, [],
+             after={"s.txt": SAME, "s.tx_": Packed(PACKED_TEXT), "t.txt": SAME,
+                    "t.tx_": Packed(b"t")}),
+        Case("-T beyond its range", {"s.txt": b"text"}, ["pack", "-T", "66", "s.txt"], 64,
+             "--threads"),
+        Case("-T of no number", {"s.txt": b"text"}, ["pack", "-T", "many", "s.txt"], 64,
+             "--threads"),
+        Case("-T given twice", {"s.txt": b"text"}, ["pack", "-T", "2", "--threads=3", "s.txt"],
+             64, "--threads"),
+        Case("-T is no option of expand", {"s.tx_": None}, ["-d", "-T", "2", "s.tx_"], 64,
+             "-T: is no option of -d"),
         Case("-- ends the options", {"-k": b"a file", "s.txt": b"text"}, ["-k", "--", "-k"], 0,
              [], after={"-k": SAME, "-_": Packed(b"a file"), "s.txt": SAME}),
         Case("a file named like a command", {"list": b"a file"}, ["./list"], 0, [],
@@ -341,6 +355,28 @@ class CommandTable(unittest.TestCase):
                 self.assertEqual(spool_left(), [], "a temporary file was left behind")
                 for name in case.modes or {}:
                     os.chmod(os.path.join(folder.path, name), 0o755)
+
+    def test_threads_pack_to_the_same_bytes(self):
+        # Text of repeated words, random bytes and runs, larger than the parallel packer's
+        # 1 MiB ring: every -T gives the bytes of the single-threaded export, from a file and
+        # from standard input.
+        rng = random.Random(5)
+        words = [bytes(rng.choice(b"abcdefghij ") for _ in range(rng.randint(2, 9)))
+                 for _ in range(300)]
+        data = b" ".join(rng.choice(words) for _ in range(250_000))
+        data += rng.randbytes(200_000) + b"\0" * 70_000 + data[:100_000]
+        folder = Folder()
+        self.make(folder, {"s.txt": data})
+        self.assertEqual(run(folder, "pack", "-k", "-o", "one.pak", "s.txt").returncode, 0)
+        single = folder.read("one.pak")
+        for threads in ("2", "3", "4", "8", "0"):
+            with self.subTest(threads=threads):
+                result = run(folder, "pack", "-k", "-f", "-T", threads, "-o", "t.pak", "s.txt")
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                self.assertEqual(folder.read("t.pak"), single)
+        piped = run(folder, "pack", "-T", "4", "-", input_bytes=data)
+        self.assertEqual(piped.returncode, 0, piped.stderr.decode())
+        self.assertEqual(piped.stdout, single)
 
     def test_two_gib_source_names_the_limit(self):
         folder = Folder()
