@@ -25,6 +25,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -53,14 +54,16 @@ void Pause() {
 }
 
 // Waits until ready() gives true (then true) or stop is set (then false): spins a little, then
-// yields, then sleeps 50 microseconds at a time.
+// yields (for some milliseconds: a searcher reports every 256 positions, a few microseconds
+// apart, and a thread that slept as soon would wake late), then sleeps 50 microseconds at a
+// time.
 template <typename Ready> bool WaitFor(Ready ready, const std::atomic<bool>& stop) {
     for (unsigned round = 0;; ++round) {
         if (ready()) return true;
         if (stop.load(std::memory_order_acquire)) return false;
-        if (round < 256)
+        if (round < 64)
             Pause();
-        else if (round < 512)
+        else if (round < 20000)
             std::this_thread::yield();
         else
             std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -96,167 +99,211 @@ struct Searcher {
     const std::unique_ptr<std::uint32_t[]> results;
 };
 
+// Why Search::Advance came back.
+enum class Halt {
+    Limit,  // the position asked for is done
+    Input,  // the next step needs a byte that has not been read yet
+    Room,   // the next match has no room before the coder takes more
+    End,    // every position is done
+};
+
 class Search {
   public:
     Search(Shared& shared, Searcher& searcher, unsigned id)
         : s_(shared), t_(searcher.trees), results_(searcher.results.get()),
-          inputMask_(shared.ring - 1), resultMask_(shared.results - 1), resultBound_(shared.results),
-          id_(id) {
+          inputMask_(shared.ring - 1), resultMask_(shared.results - 1),
+          resultBound_(shared.results), id_(id) {
         for (int c = 0; c < 256; ++c)
             own_[c] = shared.owner[c] == id;
     }
 
+    // A search thread's whole work: every position, waiting for the source and for room.
     void Run() {
+        if (!WaitFor([this] { return Begin(); }, s_.stop)) return;
+        for (;;) {
+            const Halt halt = Advance(~std::uint64_t{0});
+            if (halt == Halt::End) return;
+            const bool goesOn =
+                halt == Halt::Input
+                    ? WaitFor(
+                          [this] {
+                              readState_ = s_.readState.value.load(std::memory_order_acquire);
+                              return k_ + LOOKAHEAD - 1 < readState_ / 2 ||
+                                     (readState_ & 1) != 0;
+                          },
+                          s_.stop)
+                    : WaitFor(
+                          [this] {
+                              resultBound_ =
+                                  s_.coded.value.load(std::memory_order_acquire) + s_.results;
+                              return k_ < resultBound_;
+                          },
+                          s_.stop);
+            if (!goesOn) return;
+        }
+    }
+
+    // The first bytes into the window and the spaces before them into their tree, once the
+    // first 60 bytes of the source (or all of a shorter one) have been read; false before.
+    bool Begin() {
+        readState_ = s_.readState.value.load(std::memory_order_acquire);
+        const std::uint64_t available = readState_ / 2;
+        if (available < LOOKAHEAD && (readState_ & 1) == 0) return false;
         MatchTrees& t = t_;
         ClearMatchTrees(t);
         ResetWindow(t.window);
-        int first = 0;
-        while (first < LOOKAHEAD) {
-            const int have = Have(first);
-            if (have < 0) return;
-            if (have == 0) break;
-            t.window[START_POSITION + first] = s_.input[first & inputMask_];
-            ++first;
-        }
-        if (first == 0) {
-            Report(0);
-            return;
-        }
-        if (own_[FILL_BYTE]) {
+        const std::uint64_t first = std::min<std::uint64_t>(available, LOOKAHEAD);
+        for (std::uint64_t i = 0; i < first; ++i)
+            t.window[START_POSITION + i] = s_.input[i & inputMask_];
+        if (first > 0 && own_[FILL_BYTE]) {
             for (int i = 1; i <= LOOKAHEAD; ++i)
                 InsertPositionOnly(t, static_cast<std::uint16_t>(START_POSITION - i));
         }
         ForgetChainEnds(t);
-        // Two positions of different trees go in together, so that the processor follows the
-        // two descents at once: a position waits (pending) for the next one this thread owns.
-        // Meanwhile the positions between leave their trees and their bytes come in, as the
-        // encoder's pairs do it: that changes nothing for the waiting position (the new bytes
-        // lie beyond its 60), unless a position leaves the waiting one's tree, which is put in
-        // first then.
+        return true;
+    }
+
+    // Goes on through the positions until position limit - 1 is done, or the next step has to
+    // wait (it tells for what). Two positions of different trees go in together, so that the
+    // processor follows the two descents at once: a position waits (pending) for the next one
+    // this thread owns. Meanwhile the positions between leave their trees and their bytes come
+    // in, as the encoder's pairs do it: that changes nothing for the waiting position (the new
+    // bytes lie beyond its 60), unless a position leaves the waiting one's tree, which is put in
+    // first then.
+    Halt Advance(std::uint64_t limit) {
+        MatchTrees& t = t_;
         const std::uint8_t* const input = s_.input.get();
         std::uint8_t* const window = t.window;
-        std::uint32_t* const results = results_;
         const std::uint64_t inputMask = inputMask_;
-        const std::uint64_t resultMask = resultMask_;
-        unsigned pending = NO_NODE;
-        std::uint64_t pendingAt = 0;
-        const auto putPending = [&t, results, resultMask](unsigned& position, std::uint64_t at) {
-            if (position == NO_NODE) return;
-            const Match m = InsertPosition(t, static_cast<std::uint16_t>(position));
-            results[at & resultMask] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
-            position = NO_NODE;
-        };
-        std::uint64_t k = 0;
+        std::uint64_t k = k_;
         std::uint64_t available = readState_ / 2; // bytes known to be in the ring
-        for (;;) {
+        Halt halt = Halt::Limit;
+        while (k < limit) {
             if (k > 0) {
                 // The position byte k + 59 replaces leaves its tree; the byte takes its place.
+                // A step is done whole or not at all.
+                const std::uint64_t j = k + LOOKAHEAD - 1;
+                if (j >= available) [[unlikely]] {
+                    readState_ = s_.readState.value.load(std::memory_order_acquire);
+                    available = readState_ / 2;
+                    if (j >= available && (readState_ & 1) == 0) {
+                        halt = Halt::Input;
+                        break;
+                    }
+                    if (k >= available) {
+                        halt = Halt::End;
+                        break;
+                    }
+                }
+                const auto r = static_cast<unsigned>((START_POSITION + k) & WINDOW_MASK);
+                if (own_[window[r]] && k >= resultBound_) [[unlikely]] {
+                    resultBound_ = s_.coded.value.load(std::memory_order_acquire) + s_.results;
+                    if (k >= resultBound_) {
+                        halt = Halt::Room;
+                        break;
+                    }
+                }
                 const auto e = static_cast<std::uint16_t>((k - 1) & WINDOW_MASK);
                 const std::uint8_t old = window[e];
                 if (own_[old]) {
-                    if (pending != NO_NODE && window[pending] == old) putPending(pending, pendingAt);
+                    if (pending_ != NO_NODE && window[pending_] == old) PutPending();
                     RemovePosition(t, e);
-                }
-                const std::uint64_t j = k + LOOKAHEAD - 1;
-                if (j >= available) [[unlikely]] {
-                    putPending(pending, pendingAt);
-                    Report(k);
-                    if (Have(j) < 0) return;
-                    available = readState_ / 2;
                 }
                 if (j < available) [[likely]] {
                     const std::uint8_t byte = input[j & inputMask];
                     window[e] = byte;
                     if (e < MIRROR_SIZE) window[e + WINDOW_SIZE] = byte;
-                } else if (k >= available) {
-                    break;
                 }
+            } else if (available == 0) {
+                halt = Halt::End; // an empty source
+                break;
             }
             const auto r = static_cast<unsigned>((START_POSITION + k) & WINDOW_MASK);
-            const std::uint8_t c = window[r];
-            if (own_[c]) {
+            if (own_[window[r]]) {
                 if (k >= resultBound_) [[unlikely]] {
-                    putPending(pending, pendingAt);
-                    Report(k);
-                    if (!WaitForRoom(k)) return;
+                    // Position 0 only: the test above came before its byte could be known.
+                    resultBound_ = s_.coded.value.load(std::memory_order_acquire) + s_.results;
                 }
-                if (pending == NO_NODE) {
-                    pending = r;
-                    pendingAt = k;
-                } else if (window[pending] != c) {
-                    const Match m = InsertBothOfPair(t, static_cast<std::uint16_t>(pending),
-                                                     static_cast<std::uint16_t>(r));
-                    results[pendingAt & resultMask] =
-                        static_cast<std::uint32_t>(t.matchLength) << 16 | t.matchOffset;
-                    results[k & resultMask] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
-                    pending = NO_NODE;
-                } else {
-                    putPending(pending, pendingAt);
-                    pending = r;
-                    pendingAt = k;
-                }
+                Put(k, r);
             }
             ++k;
             if ((k & (SEARCHER_REPORT - 1)) == 0) [[unlikely]] {
-                putPending(pending, pendingAt);
+                PutPending();
                 Report(k);
             }
         }
-        putPending(pending, pendingAt);
+        k_ = k;
+        PutPending();
         Report(k);
+        return halt;
     }
+
+    // Positions 0 to Done() - 1 are done.
+    std::uint64_t Done() const { return k_; }
 
   private:
-    // Waits until the coder leaves room for the match of position k; false when the run stops
-    // first.
-    [[gnu::noinline]] bool WaitForRoom(std::uint64_t k) {
-        return WaitFor(
-            [this, k] {
-                resultBound_ = s_.coded.value.load(std::memory_order_acquire) + s_.results;
-                return k < resultBound_;
-            },
-            s_.stop);
+    // Position k (window position r) goes in, or waits for the next of another tree.
+    void Put(std::uint64_t k, unsigned r) {
+        MatchTrees& t = t_;
+        if (pending_ == NO_NODE) {
+            pending_ = r;
+            pendingAt_ = k;
+        } else if (t.window[pending_] != t.window[r]) {
+            const Match m = InsertBothOfPair(t, static_cast<std::uint16_t>(pending_),
+                                             static_cast<std::uint16_t>(r));
+            results_[pendingAt_ & resultMask_] =
+                static_cast<std::uint32_t>(t.matchLength) << 16 | t.matchOffset;
+            results_[k & resultMask_] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
+            pending_ = NO_NODE;
+        } else {
+            PutPending();
+            pending_ = r;
+            pendingAt_ = k;
+        }
     }
 
-    // Whether byte j of the source is there (1) or the source ended before it (0); -1 when the
-    // run stops first.
-    [[gnu::noinline]] int Have(std::uint64_t j) {
-        if (j < readState_ / 2) return 1;
-        if ((readState_ & 1) != 0) return 0;
-        readState_ = s_.readState.value.load(std::memory_order_acquire);
-        if (j >= readState_ / 2 && (readState_ & 1) == 0) {
-            Report(reported_);
-            const bool known = WaitFor(
-                [this, j] {
-                    readState_ = s_.readState.value.load(std::memory_order_acquire);
-                    return j < readState_ / 2 || (readState_ & 1) != 0;
-                },
-                s_.stop);
-            if (!known) return -1;
-        }
-        return j < readState_ / 2 ? 1 : 0;
+    void PutPending() {
+        if (pending_ == NO_NODE) return;
+        const Match m = InsertPosition(t_, static_cast<std::uint16_t>(pending_));
+        results_[pendingAt_ & resultMask_] =
+            static_cast<std::uint32_t>(m.length) << 16 | m.offset;
+        pending_ = NO_NODE;
     }
 
     // Tells that positions 0 to k - 1 are done.
-    void Report(std::uint64_t k) {
-        reported_ = k;
-        s_.done[id_].value.store(k, std::memory_order_release);
-    }
+    void Report(std::uint64_t k) { s_.done[id_].value.store(k, std::memory_order_release); }
 
     Shared& s_;
     MatchTrees& t_;
     std::uint32_t* results_;
     const std::uint64_t inputMask_;
     const std::uint64_t resultMask_;
-    std::uint64_t resultBound_;
+    std::uint64_t resultBound_; // positions below have room for their matches
     unsigned id_;
     bool own_[256];
     std::uint64_t readState_ = 0;
-    std::uint64_t reported_ = 0;
+    std::uint64_t k_ = 0;        // the next position
+    unsigned pending_ = NO_NODE; // a position waiting to go in, of step pendingAt_
+    std::uint64_t pendingAt_ = 0;
 };
 
 // Shares the trees out: each first byte, the most frequent first, goes to the searcher with the
 // fewest positions so far.
+// The coder's own searcher has the last number; its load starts with the coding, a share of
+// the search's work that grows with the bytes' entropy: for the corpus's text the coder was busy
+// for 37 ms while the searchers were for 205 ms; for random bytes it codes a literal for every
+// byte, and was busy for 60 ms against the searchers' 115 ms.
+double CodingShare(const std::array<std::uint64_t, 256>& count, std::uint64_t sampled) {
+    double entropy = 0.0;
+    for (std::uint64_t n : count) {
+        if (n == 0) continue;
+        const double p = static_cast<double>(n) / static_cast<double>(sampled);
+        entropy -= p * std::log2(p);
+    }
+    const double incompressible = std::clamp((entropy - 5.0) / 3.0, 0.0, 1.0);
+    return 0.18 + (0.5 - 0.18) * incompressible;
+}
+
 void ShareTrees(Shared& shared, unsigned searchers, std::uint64_t sampled) {
     std::array<std::uint64_t, 256> count{};
     for (std::uint64_t j = 0; j < sampled; ++j)
@@ -265,14 +312,15 @@ void ShareTrees(Shared& shared, unsigned searchers, std::uint64_t sampled) {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return count[a] > count[b]; });
-    std::array<std::uint64_t, MAX_SEARCH_THREADS> load{};
+    std::array<double, MAX_SEARCH_THREADS> load{};
+    if (sampled > 0) load[searchers - 1] = CodingShare(count, sampled) * static_cast<double>(sampled);
     for (int c : order) {
         unsigned least = 0;
         for (unsigned i = 1; i < searchers; ++i)
             if (load[i] < load[least]) least = i;
         shared.owner[c] = static_cast<std::uint8_t>(least);
         // A byte not seen yet still counts a little, so that such bytes are spread too.
-        load[least] += count[c] + 1;
+        load[least] += static_cast<double>(count[c]) + 1.0;
     }
 }
 
@@ -293,6 +341,9 @@ class Coder {
   public:
     Coder(Shared& shared, PackSource& source, std::vector<std::unique_ptr<Searcher>>& searchers)
         : s_(shared), source_(source), searchers_(searchers) {}
+
+    // The coder's own searcher (the trees of the last number), which it brings along itself.
+    void Take(Search& own) { own_ = &own; }
 
     // Reads the source into the ring, as far as the bytes that every thread is done with leave
     // room, up to limit bytes in all. False when a read failed.
@@ -329,6 +380,7 @@ class Coder {
         std::uint64_t known[MAX_SEARCH_THREADS] = {};
         std::uint64_t k = 0;
         std::uint64_t nextReport = CODER_REPORT;
+        if (!WaitFor([&] { return own_->Begin(); }, s_.stop)) return false;
         for (;;) {
             if (k >= read_) {
                 if (!ended_ && !WaitFor(
@@ -340,6 +392,9 @@ class Coder {
                     return false;
                 if (k >= read_) return true; // the source has ended
             }
+            // The own searcher keeps ahead of the coder: its matches are there when asked for,
+            // and it never holds back the reading of the source.
+            if (k >= ownDone_ && !BringOwn(k)) return false;
             const std::uint8_t byte = s_.input[k & (s_.ring - 1)];
             const unsigned w = s_.owner[byte];
             if (k >= known[w]) {
@@ -389,12 +444,43 @@ class Coder {
         s_.coded.value.store(k, std::memory_order_release);
     }
 
+    // Brings the own searcher past position k, up to OWN_AHEAD positions further, or to the
+    // source's end; false when a read failed or the run was stopped.
+    bool BringOwn(std::uint64_t k) {
+        constexpr std::uint64_t OWN_AHEAD = 1024;
+        Report(k);
+        while (ownDone_ <= k) {
+            const Halt halt = own_->Advance(k + OWN_AHEAD);
+            ownDone_ = halt == Halt::End ? ~std::uint64_t{0} : own_->Done();
+            if (halt == Halt::Input) {
+                // The source is read on as far as every searcher leaves room; a searcher far
+                // behind is waited for.
+                const std::uint64_t before = read_;
+                bool failed = false;
+                const bool read = WaitFor(
+                    [&] {
+                        if (!Fill(k + s_.ring)) {
+                            failed = true;
+                            return true;
+                        }
+                        return read_ > before || ended_;
+                    },
+                    s_.stop);
+                if (!read || failed) return false;
+            }
+            // Halt::Room: the coder's report above has made room by now.
+        }
+        return true;
+    }
+
     Shared& s_;
     PackSource& source_;
     std::vector<std::unique_ptr<Searcher>>& searchers_;
     std::uint64_t read_ = 0;
     bool ended_ = false;
     std::uint64_t coded_ = 0;
+    Search* own_ = nullptr;
+    std::uint64_t ownDone_ = 0; // the own searcher's positions done, as it last told
 };
 
 // Stops and joins the searchers however the run ends.
@@ -421,7 +507,8 @@ class Crew {
 
 std::int32_t PackParallel(std::int32_t size, PackSource& source, PackTarget& target,
                           unsigned searchThreads, PackRings rings) {
-    const unsigned searchers = std::clamp(searchThreads, 1u, MAX_SEARCH_THREADS);
+    // The search threads, and the coder's own searcher.
+    const unsigned searchers = std::clamp(searchThreads, 1u, MAX_SEARCH_THREADS - 1) + 1;
     rings.results = std::bit_ceil(std::max<std::uint64_t>(rings.results, SEARCHER_REPORT));
     rings.input = std::bit_ceil(std::max({rings.input, 2 * rings.results, std::uint64_t{4096}}));
     auto shared = std::make_unique<Shared>(rings);
@@ -458,8 +545,10 @@ std::int32_t PackParallel(std::int32_t size, PackSource& source, PackTarget& tar
             ShareTrees(*shared, searchers, coder.Read());
             bool coded = false;
             {
+                Search own(*shared, *searcherState[searchers - 1], searchers - 1);
+                coder.Take(own);
                 Crew crew(*shared);
-                for (unsigned i = 0; i < searchers; ++i)
+                for (unsigned i = 0; i + 1 < searchers; ++i)
                     crew.Start(*searcherState[i], i);
                 coded = coder.Code();
             }
