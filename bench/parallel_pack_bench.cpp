@@ -5,11 +5,11 @@
 //   parallel_pack_bench CORPUS_DIR WORK_DIR [--quick]
 //
 // Prints Markdown tables. The inputs: the corpus files one after another, and random bytes of
-// the same length (incompressible). The export packs a file into a file (as mopak2 pack -T 1
-// does); the packer reads the same file and writes a file through POSIX calls (as mopak2 pack
-// -T N does). Every packed file is compared with the export's.
+// the same length (incompressible). Threads counts all threads: the packer's search threads and
+// the one that codes (and searches some trees too). The export packs a file into a file (as mopak2
+// pack -T 1 does); the packer reads the same file and writes a file through POSIX calls (as mopak2
+// pack -T N does). Every packed file is compared with the export's.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +40,8 @@ Bytes ReadAll(const fs::path& path) {
 
 void WriteAll(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 double Now() {
@@ -92,19 +93,35 @@ bool PackWithThreads(const fs::path& source, const fs::path& target, unsigned se
     return status == LZH_OK;
 }
 
-// The peak resident size (KiB) of a child process that packs source once: with the export when
-// searchThreads is 0.
-long PeakResident(const fs::path& source, const fs::path& target, unsigned searchThreads) {
+// This process's peak resident size (KiB), VmHWM of /proc/self/status. (A child's ru_maxrss
+// would count the pages of the parent it was forked from.)
+long OwnPeakResident() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The peak resident size (KiB) of a fresh process of this program that packs source once: with
+// the export when searchThreads is 0.
+long PeakResident(const fs::path& source, const fs::path& target, unsigned searchThreads,
+                  const fs::path& report) {
+    fs::remove(report);
     pid_t child = ::fork();
     if (child == 0) {
-        bool ok = searchThreads == 0 ? PackWithExport(source, target)
-                                     : PackWithThreads(source, target, searchThreads);
-        ::_exit(ok ? 0 : 1);
+        const std::string threads = std::to_string(searchThreads);
+        ::execl("/proc/self/exe", "parallel_pack_bench", "--pack-once", source.c_str(),
+                target.c_str(), threads.c_str(), report.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::ifstream in(report);
+    long peak = -1;
+    in >> peak;
+    return peak;
 }
 
 double Median(std::vector<double> values) {
@@ -115,6 +132,13 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 6 && std::strcmp(argv[1], "--pack-once") == 0) {
+        const auto searchThreads = static_cast<unsigned>(std::atoi(argv[4]));
+        bool ok = searchThreads == 0 ? PackWithExport(argv[2], argv[3])
+                                     : PackWithThreads(argv[2], argv[3], searchThreads);
+        std::ofstream(argv[5]) << OwnPeakResident() << "\n";
+        return ok ? 0 : 1;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: parallel_pack_bench CORPUS_DIR WORK_DIR [--quick]\n");
         return 2;
@@ -193,13 +217,13 @@ int main(int argc, char** argv) {
         for (unsigned total : {1u, 2u, 4u, 8u})
             std::printf("| %s | %zu | %u%s | %ld |\n", input.name, all.size(), total,
                         total == 1 ? " (export)" : "",
-                        PeakResident(input.path, work / "MEM.PK_", total - 1));
+                        PeakResident(input.path, work / "MEM.PK_", total - 1, work / "PEAK"));
     }
     if (!quick) {
         for (unsigned total : {1u, 4u, 8u})
             std::printf("| corpus files in one, 10 times | %zu | %u%s | %ld |\n", big.size(), total,
                         total == 1 ? " (export)" : "",
-                        PeakResident(work / "BIG.DAT", work / "MEM.PK_", total - 1));
+                        PeakResident(work / "BIG.DAT", work / "MEM.PK_", total - 1, work / "PEAK"));
     }
     std::printf("\nMachine: %ld processors online; load average at the end: ",
                 ::sysconf(_SC_NPROCESSORS_ONLN));

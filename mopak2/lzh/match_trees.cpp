@@ -424,8 +424,7 @@ template <bool kMatch> class Descent {
     // r takes the place of p, whose 60 bytes it holds, with p's distance.
     [[gnu::always_inline]] void TakeOver(unsigned p) {
         TakeOverNode(t_, static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
-        if (ChainEnd* ends = t_.chainEnds[t_.window[r_]]; ends[0].node != NO_NODE)
-            [[unlikely]]
+        if (ChainEnd* ends = t_.chainEnds[t_.window[r_]]; ends[0].node != NO_NODE) [[unlikely]]
             NoteTakeOver(ends, r_, p);
         length_ = LOOKAHEAD;
         distance_ = (r_ - p) & WINDOW_MASK;
@@ -562,7 +561,8 @@ template <bool kMatch>
                 parent = near;
                 side = direction;
             }
-            if constexpr (kMatch) d.SetBest(BestOnPath(t, r, parent, side, std::max(k.length, b.length)));
+            if constexpr (kMatch)
+                d.SetBest(BestOnPath(t, r, parent, side, std::max(k.length, b.length)));
             d.PlaceBelow(parent, side);
             return true;
         }
@@ -666,9 +666,9 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
     }
 }
 
-[[gnu::always_inline]] inline void InsertPairInto(MatchTrees& t, std::uint16_t r,
-                                                  std::uint16_t s, bool matchOfS,
-                                                  std::uint16_t nearR, std::uint16_t nearS) {
+[[gnu::always_inline]] inline void InsertPairInto(MatchTrees& t, std::uint16_t r, std::uint16_t s,
+                                                  bool matchOfS, std::uint16_t nearR,
+                                                  std::uint16_t nearS) {
     // A descent that StartNear has finished takes no more steps.
     const unsigned recentR = Recent(t, r);
     const unsigned recentS = Recent(t, s);

@@ -1,5 +1,5 @@
 // Packing on several threads: search threads that own the trees of some first bytes, and the
-// caller's thread, which reads the source and codes the tokens.
+// caller's thread, which reads the source, codes the tokens and owns some trees too.
 //
 // Byte j of the source stands at window position (START_POSITION + j) mod 4096, position j for
 // short. The encoder, whatever tokens it chooses, puts the positions into the trees in this
@@ -81,7 +81,7 @@ struct Shared {
     const std::uint64_t ring;    // source bytes held at once
     const std::uint64_t results; // matches a searcher keeps, its most lead over the coder
     const std::unique_ptr<std::uint8_t[]> input; // byte j of the source at j mod ring
-    std::array<std::uint8_t, 256> owner{}; // the searcher of each tree
+    std::array<std::uint8_t, 256> owner{};       // the searcher of each tree
     // Twice the number of source bytes read, plus 1 once the source has ended.
     Counter readState;
     Counter coded; // positions the coder is done with
@@ -101,10 +101,10 @@ struct Searcher {
 
 // Why Search::Advance came back.
 enum class Halt {
-    Limit,  // the position asked for is done
-    Input,  // the next step needs a byte that has not been read yet
-    Room,   // the next match has no room before the coder takes more
-    End,    // every position is done
+    Limit, // the position asked for is done
+    Input, // the next step needs a byte that has not been read yet
+    Room,  // the next match has no room before the coder takes more
+    End,   // every position is done
 };
 
 class Search {
@@ -128,8 +128,7 @@ class Search {
                     ? WaitFor(
                           [this] {
                               readState_ = s_.readState.value.load(std::memory_order_acquire);
-                              return k_ + LOOKAHEAD - 1 < readState_ / 2 ||
-                                     (readState_ & 1) != 0;
+                              return k_ + LOOKAHEAD - 1 < readState_ / 2 || (readState_ & 1) != 0;
                           },
                           s_.stop)
                     : WaitFor(
@@ -219,13 +218,8 @@ class Search {
                 break;
             }
             const auto r = static_cast<unsigned>((START_POSITION + k) & WINDOW_MASK);
-            if (own_[window[r]]) {
-                if (k >= resultBound_) [[unlikely]] {
-                    // Position 0 only: the test above came before its byte could be known.
-                    resultBound_ = s_.coded.value.load(std::memory_order_acquire) + s_.results;
-                }
-                Put(k, r);
-            }
+            if (own_[window[r]]) Put(k, r); // position 0 has room: there are 256 or more
+
             ++k;
             if ((k & (SEARCHER_REPORT - 1)) == 0) [[unlikely]] {
                 PutPending();
@@ -265,8 +259,7 @@ class Search {
     void PutPending() {
         if (pending_ == NO_NODE) return;
         const Match m = InsertPosition(t_, static_cast<std::uint16_t>(pending_));
-        results_[pendingAt_ & resultMask_] =
-            static_cast<std::uint32_t>(m.length) << 16 | m.offset;
+        results_[pendingAt_ & resultMask_] = static_cast<std::uint32_t>(m.length) << 16 | m.offset;
         pending_ = NO_NODE;
     }
 
@@ -310,10 +303,10 @@ void ShareTrees(Shared& shared, unsigned searchers, std::uint64_t sampled) {
         ++count[shared.input[j]];
     std::array<int, 256> order;
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return count[a] > count[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[a] > count[b]; });
     std::array<double, MAX_SEARCH_THREADS> load{};
-    if (sampled > 0) load[searchers - 1] = CodingShare(count, sampled) * static_cast<double>(sampled);
+    if (sampled > 0)
+        load[searchers - 1] = CodingShare(count, sampled) * static_cast<double>(sampled);
     for (int c : order) {
         unsigned least = 0;
         for (unsigned i = 1; i < searchers; ++i)

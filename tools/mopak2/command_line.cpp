@@ -62,7 +62,7 @@ constexpr Commands kBuild = Bit(Command::Build);
 constexpr Commands kAll = kPack | kExpand | kTest | kList | kExtract | kBuild;
 
 // The most threads -T takes: the parallel packer's search threads and the one that codes.
-constexpr unsigned kMostThreads = lzh::MAX_SEARCH_THREADS + 1;
+constexpr unsigned kMostThreads = lzh::MAX_SEARCH_THREADS;
 
 // One command: its word, the gzip-style option that chooses it without a word (none for pack,
 // which is what mopak2 FILE... does, and for the commands gzip has not), its operands.

@@ -323,8 +323,8 @@ Outcome RunLzh(const std::string& source, const std::string& target, const char*
     return {};
 }
 
-Outcome PackWithThreads(const std::string& source, const std::string& target,
-                        const RunNames& names, bool quiet, unsigned threads, LzhRun& run) {
+Outcome PackWithThreads(const std::string& source, const std::string& target, const RunNames& names,
+                        bool quiet, unsigned threads, LzhRun& run) {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return Failure(LZH_NO_SOURCE,

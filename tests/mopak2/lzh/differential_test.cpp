@@ -672,8 +672,8 @@ TEST_F(Differential, ParallelPackerStopsAtFailures) {
                       LZH_WRITE_FAILED);
             // What was written before the short write is the stream's beginning.
             ASSERT_LE(writing.written.size(), reference.size());
-            EXPECT_TRUE(std::equal(writing.written.begin(), writing.written.end(),
-                                   reference.begin()));
+            EXPECT_TRUE(
+                std::equal(writing.written.begin(), writing.written.end(), reference.begin()));
         }
     }
     // The same source without faults packs alike.
