@@ -14,19 +14,10 @@ struct Match {
     std::uint16_t offset;
 };
 
-// The search on a record of trees of one's own, as the codec's entries below do it on the
-// codec's record (without their test of a recorded failure). Positions go in and out in the
-// same order as the encoder puts them, whichever of these puts them: the trees, and every match
-// found, are the same.
+// Empties every tree of a record; forgets its chain ends (as ForgetChainEnds below). The search
+// on a record of one's own is in parallel_trees.h.
 void ClearMatchTrees(MatchTrees& trees);
 void ForgetChainEnds(MatchTrees& trees);
-// Puts r into its tree and gives its match (also left in the record's matchLength and
-// matchOffset).
-Match InsertPosition(MatchTrees& trees, std::uint16_t r);
-void InsertPositionOnly(MatchTrees& trees, std::uint16_t r, std::uint16_t near = NO_NODE);
-// Puts r and then s (of another tree) in; leaves r's match in the record and gives s's.
-Match InsertBothOfPair(MatchTrees& trees, std::uint16_t r, std::uint16_t s);
-void RemovePosition(MatchTrees& trees, std::uint16_t p);
 
 // The codec's own trees (codec.trees). Empties every tree.
 void ClearMatchTrees();

@@ -37,6 +37,7 @@
 #include "mopak2/lzh/codec_state.h"
 #include "mopak2/lzh/huffman_model.h"
 #include "mopak2/lzh/match_trees.h"
+#include "mopak2/lzh/parallel_trees.h"
 #include "mopak2/lzh/offset_code.h"
 
 namespace lzh {

@@ -594,14 +594,18 @@ TEST_F(Differential, ParallelPackerPacksGeneratedInputsAlike) {
     for (const Input& input : GeneratedInputs()) {
         SCOPED_TRACE(input.name);
         const Bytes reference = ReferencePacked(dir_, input.bytes);
-        // Every number of threads on the inputs up to 40000 bytes, three on the larger ones.
+        // Every number of threads on the inputs up to 40000 bytes, a quarter of them with the
+        // small rings; on the larger ones a quarter of the numbers, and another quarter with the
+        // small rings.
+        const bool large = input.bytes.size() > 40000;
         for (unsigned threads = 1; threads <= 8; ++threads) {
-            if (input.bytes.size() > 40000 && (threads + turn) % 3 != 0) continue;
             SCOPED_TRACE("threads " + std::to_string(threads));
-            ExpectSamePacked(
-                lzh::PackBufferParallel(input.bytes.data(), input.bytes.size(), threads),
-                reference);
-            if ((threads + turn) % 4 == 0)
+            const unsigned pick = (threads + turn) % 4;
+            if (!large || pick == 0)
+                ExpectSamePacked(
+                    lzh::PackBufferParallel(input.bytes.data(), input.bytes.size(), threads),
+                    reference);
+            if (pick == (large ? 2u : 1u))
                 ExpectSamePacked(lzh::PackBufferParallel(input.bytes.data(), input.bytes.size(),
                                                          threads, kSmallRings),
                                  reference);

@@ -1,0 +1,747 @@
+// The steps of the match search on a record of trees, for the two files that make entries of
+// them: match_trees.cpp, whose entries work on the codec's own record (and are part of the
+// library), and parallel_trees.cpp, whose entries take a record (for the parallel packer, which
+// the library's exports do not reach). Each file gets its own copy of these steps, inlined into
+// its entries as they are.
+//
+// Strings compare byte by byte as unsigned values; a node's lower subtree holds the strings
+// below it, its higher subtree those at or above it. Links to NO_NODE land in entry 4096 of the
+// lower links and of treeParent, whose content nothing reads.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "mopak2/lzh/codec_state.h"
+#include "mopak2/lzh/match_trees.h"
+
+namespace lzh {
+namespace {
+
+// Leaf r was just put below p on side d (p is a node, not an anchor): r's neighbour on the
+// other side is p, and on side d the node that was p's neighbour there.
+void LinkNeighbours(MatchTrees& t, unsigned r, unsigned p, int d) {
+    const unsigned beyond = t.treeNeighbour[p][d];
+    t.treeNeighbour[r][d] = static_cast<std::uint16_t>(beyond);
+    t.treeNeighbour[r][d ^ 1] = static_cast<std::uint16_t>(p);
+    t.treeNeighbour[p][d] = static_cast<std::uint16_t>(r);
+    t.treeNeighbour[beyond][d ^ 1] = static_cast<std::uint16_t>(r);
+}
+
+// The link of p's parent that points at p now points at q.
+// The link is chosen by index, not by a branch, which could not be foreseen.
+void ReplaceInParent(MatchTrees& t, std::uint16_t p, std::uint16_t q) {
+    std::uint16_t up = t.treeParent[p];
+    t.treeLink[up][static_cast<int>(t.treeLink[up][HIGHER] == p)] = q; // HIGHER is 1, LOWER 0
+}
+
+// r takes the place of p, which holds the same 60 bytes; p leaves the tree.
+void TakeOverNode(MatchTrees& t, std::uint16_t r, std::uint16_t p) {
+    t.treeParent[r] = t.treeParent[p];
+    t.treeLink[r][LOWER] = t.treeLink[p][LOWER];
+    t.treeLink[r][HIGHER] = t.treeLink[p][HIGHER];
+    t.treeParent[t.treeLink[p][LOWER]] = r;
+    t.treeParent[t.treeLink[p][HIGHER]] = r;
+    ReplaceInParent(t, p, r);
+    t.treeParent[p] = NO_NODE;
+    const unsigned below = t.treeNeighbour[p][LOWER];
+    const unsigned above = t.treeNeighbour[p][HIGHER];
+    t.treeNeighbour[r][LOWER] = static_cast<std::uint16_t>(below);
+    t.treeNeighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
+    t.treeNeighbour[below][HIGHER] = r;
+    t.treeNeighbour[above][LOWER] = r;
+}
+
+// The 8 bytes at bytes, in memory order.
+std::uint64_t Load8(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The word of 8 bytes as a number that orders as the bytes do, the first as the most significant.
+std::uint64_t InStringOrder(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap64(word);
+    } else {
+        return word;
+    }
+}
+
+// ka > kb ? ifAbove : otherwise, without a branch (the way a descent goes cannot be foreseen),
+// and on x86-64 as one conditional move right behind the comparison, the shortest chain from the
+// loaded words to the next node.
+[[gnu::always_inline]] inline unsigned Choose(bool above, std::uint64_t ka, std::uint64_t kb,
+                                              unsigned ifAbove, unsigned otherwise) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    (void)above;
+    asm("cmpq %[kb], %[ka]\n\tcmova %[ifAbove], %[result]"
+        : [result] "+r"(otherwise)
+        : [ka] "r"(ka), [kb] "r"(kb), [ifAbove] "r"(ifAbove)
+        : "cc");
+    return otherwise;
+#else
+    (void)ka;
+    (void)kb;
+    return otherwise ^ ((otherwise ^ ifAbove) & (0u - static_cast<unsigned>(above)));
+#endif
+}
+
+// How many bytes from the start two words of 8 bytes have in common, given that they differ.
+int SameBytes(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t diff = a ^ b;
+    return std::endian::native == std::endian::little ? std::countr_zero(diff) / 8
+                                                      : std::countl_zero(diff) / 8;
+}
+
+// How far the strings at r and p agree, and on which side of p's string r's string lies.
+struct Comparison {
+    unsigned length; // bytes in common from the start; LOOKAHEAD or more when all 60 agree
+    int direction;   // HIGHER when r's string is at or above p's
+};
+
+// The rest of a comparison from byte i on, where a and b hold the 8 bytes of r and p at i.
+[[gnu::always_inline]] inline Comparison CompareFrom(const std::uint8_t* window, unsigned r,
+                                                     unsigned p, unsigned i, std::uint64_t a,
+                                                     std::uint64_t b) {
+    while (a == b && i < LOOKAHEAD - 8) {
+        i += 8;
+        a = Load8(window + r + i);
+        b = Load8(window + p + i);
+    }
+    i = a == b ? LOOKAHEAD : i + SameBytes(a, b);
+    return {i, InStringOrder(a) > InStringOrder(b) ? HIGHER : LOWER};
+}
+
+// Byte 0 is equal within a tree. Compares 8 bytes at a time from byte 1: the first two words at
+// once, choosing between them without a branch, then word by word; the last word reaches 4
+// bytes beyond the 60, and a difference there does not count.
+[[gnu::always_inline]] inline Comparison CompareStrings(const std::uint8_t* window, unsigned r,
+                                                        unsigned p) {
+    std::uint64_t a1 = Load8(window + r + 1);
+    std::uint64_t b1 = Load8(window + p + 1);
+    std::uint64_t a2 = Load8(window + r + 9);
+    std::uint64_t b2 = Load8(window + p + 9);
+    bool inFirst = a1 != b1;
+    unsigned i = inFirst ? 1 : 9;
+    std::uint64_t a = inFirst ? a1 : a2;
+    std::uint64_t b = inFirst ? b1 : b2;
+    return CompareFrom(window, r, p, i, a, b);
+}
+
+void SetMatch(MatchTrees& t, unsigned length, unsigned distance) {
+    if (length < MIN_MATCH) {
+        t.matchLength = 0;
+        t.matchOffset = 0;
+    } else {
+        t.matchLength = static_cast<std::uint16_t>(length);
+        t.matchOffset = static_cast<std::uint16_t>(distance - 1);
+    }
+}
+
+// Compares from byte 17 on, for strings whose first 16 bytes after byte 0 agree; as
+// CompareStrings.
+[[gnu::noinline]] Comparison CompareBeyond16(const std::uint8_t* window, unsigned r, unsigned p) {
+    return CompareFrom(window, r, p, 17, Load8(window + r + 17), Load8(window + p + 17));
+}
+
+// Bytes 1 to 4 of the string at p as a number that orders as the bytes do.
+std::uint32_t Prefix(const std::uint8_t* window, unsigned p) {
+    return static_cast<std::uint32_t>(InStringOrder(Load8(window + p + 1)) >> 32);
+}
+
+constexpr ChainEnd NO_CHAIN_END = {NO_NODE, {NO_NODE, NO_NODE}, {0xFFFFFFFF, 0}};
+
+// Position a is older than position b, for positions in the window before position r.
+bool Older(unsigned a, unsigned b, unsigned r) {
+    return ((r - a) & WINDOW_MASK) > ((r - b) & WINDOW_MASK);
+}
+
+// A tree's chain ends hold their nodes in front, the most recent first, and nothing behind.
+// Puts a newly placed leaf in front, in place of the last entry.
+void RememberLeaf(ChainEnd* ends, const ChainEnd& leaf) {
+    for (int s = CHAIN_ENDS - 1; s > 0; --s)
+        ends[s] = ends[s - 1];
+    ends[0] = leaf;
+}
+
+// Puts a leaf placed below the node of entry `used` in front; that entry follows it when `keep`,
+// else it goes (the leaf stands for its chain from now on).
+void RememberChild(ChainEnd* ends, int used, bool keep, const ChainEnd& leaf) {
+    ChainEnd next[CHAIN_ENDS];
+    int n = 0;
+    next[n++] = leaf;
+    if (keep) next[n++] = ends[used];
+    for (int s = 0; s < CHAIN_ENDS && n < CHAIN_ENDS; ++s)
+        if (s != used) next[n++] = ends[s];
+    std::copy(next, next + n, ends);
+}
+
+// Drops entry s when bit s of `dropped` is set; the others keep their order.
+void DropChainEnds(ChainEnd* ends, unsigned dropped) {
+    int kept = 0;
+    for (int s = 0; s < CHAIN_ENDS; ++s)
+        if (ends[s].node != NO_NODE && (dropped >> s & 1) == 0) ends[kept++] = ends[s];
+    for (; kept < CHAIN_ENDS; ++kept)
+        ends[kept] = NO_CHAIN_END;
+}
+
+// Whether p is the node of the entry or one of its neighbours.
+bool Names(const ChainEnd& end, unsigned p) {
+    return end.node == p || end.bound[LOWER] == p || end.bound[HIGHER] == p;
+}
+
+// r took the place of p in the tree of ends: an entry of p now stands for r, which has p's
+// place, neighbours and string and is the newest node of all. An entry whose path p may lie on
+// (p is older than its node) now has a newer node on that path, and one whose neighbour was p
+// would name a position that left the tree: both are dropped.
+[[gnu::noinline]] void NoteTakeOver(ChainEnd* ends, unsigned r, unsigned p) {
+    unsigned dropped = 0;
+    for (int s = 0; s < CHAIN_ENDS && ends[s].node != NO_NODE; ++s) {
+        if (ends[s].node == p)
+            ends[s].node = static_cast<std::uint16_t>(r);
+        else if (Names(ends[s], p) || Older(p, ends[s].node, r))
+            dropped |= 1u << s;
+    }
+    if (dropped != 0) DropChainEnds(ends, dropped);
+}
+
+// p, the oldest node of all, left the tree of ends: an entry of p, or of a node whose neighbour p
+// was, goes. When p had two subtrees, q moved up into its place (else q is NO_NODE): q now lies
+// on the paths of the nodes below p's higher link, and of those below its lower one that were
+// not below q, and an entry whose node is older than q goes too. (The other paths only lost p,
+// and a node that moved up itself kept its neighbours, p aside.)
+[[gnu::noinline]] void NoteRemoval(ChainEnd* ends, unsigned p, unsigned q) {
+    unsigned dropped = 0;
+    for (int s = 0; s < CHAIN_ENDS && ends[s].node != NO_NODE; ++s) {
+        if (Names(ends[s], p) ||
+            (q != NO_NODE && ((q - p) & WINDOW_MASK) > ((ends[s].node - p) & WINDOW_MASK)))
+            dropped |= 1u << s;
+    }
+    if (dropped != 0) DropChainEnds(ends, dropped);
+}
+
+// The result of the way past the descent.
+struct Shortcut {
+    bool placed;
+    unsigned length;
+    unsigned distance;
+};
+
+// Puts r below the node of chain end `used` of its tree when r lies between that node and the
+// node's neighbour on r's side, and the node has no child there: the descent would then meet
+// exactly the node's path and the node, and put r below it. Of the nodes on the path, those on
+// the node's side of r agree with r at most as far as the node does, and those on the other side
+// at most as far as the neighbour does (strings between two others share their common
+// beginning); the node is newer than all of them, so when it agrees at least as far as the
+// neighbour (or neither reaches a match), it is the match the descent would find. A string equal
+// to the node over all 60 bytes takes its place, as the descent would have it. Anything else
+// leaves the tree untouched, for the descent.
+// `match`: whether r's match is asked for.
+[[gnu::noinline]] Shortcut PlaceBelowEnd(MatchTrees& t, unsigned r, ChainEnd* ends, int used,
+                                         bool match) {
+    const std::uint8_t* const window = t.window;
+    const ChainEnd end = ends[used];
+    const unsigned e = end.node;
+    const Comparison k = CompareStrings(window, r, e);
+    const unsigned distance = (r - e) & WINDOW_MASK;
+    if (k.length >= LOOKAHEAD) {
+        TakeOverNode(t, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(e));
+        NoteTakeOver(ends, r, e);
+        return {true, LOOKAHEAD, distance};
+    }
+    const int d = k.direction;
+    const unsigned beyond = end.bound[d];
+    // r must lie strictly between the node and its neighbour, below a free link of the node.
+    bool fits = t.treeLink[e][d] == NO_NODE;
+    if (fits && beyond != NO_NODE) {
+        const Comparison b = CompareStrings(window, r, beyond);
+        fits = b.direction != d && b.length < LOOKAHEAD &&
+               (!match || b.length <= k.length || b.length < MIN_MATCH);
+    }
+    if (!fits) {
+        // The entry failed where it was tried; it is no chain end, or its chain has moved on.
+        DropChainEnds(ends, 1u << used);
+        return {false, 0, 0};
+    }
+    // A chain that turns (r goes to the other side of e than e went from its parent) may come
+    // back to e's other side next; one that runs straight leaves it behind.
+    const unsigned up = t.treeParent[e];
+    const int sideOfE = t.treeLink[up][HIGHER] == e ? HIGHER : LOWER;
+    const bool keep = d != sideOfE && t.treeLink[e][d ^ 1] == NO_NODE;
+    t.treeLink[e][d] = static_cast<std::uint16_t>(r);
+    t.treeParent[r] = static_cast<std::uint16_t>(e);
+    LinkNeighbours(t, r, e, d);
+    ChainEnd leaf;
+    leaf.node = static_cast<std::uint16_t>(r);
+    leaf.bound[d] = static_cast<std::uint16_t>(beyond);
+    leaf.boundPrefix[d] = end.boundPrefix[d];
+    leaf.bound[d ^ 1] = static_cast<std::uint16_t>(e);
+    leaf.boundPrefix[d ^ 1] = Prefix(window, e);
+    RememberChild(ends, used, keep, leaf);
+    return {true, k.length, distance};
+}
+
+// A descent that asks for its match and meets this many nodes or more marks its tree as deep: the
+// insertions into it then try the way from the last string of the same first two bytes first.
+constexpr unsigned DEEP_DESCENT = 24;
+
+// A leaf put below a node this near to it (in positions) may continue a chain; one in eight of
+// them, picked by a hash of the position, is looked at...
+constexpr unsigned NEAR_PARENT = 64;
+// ... and does when it ends a run of at least this many links to the same side.
+constexpr unsigned LONG_RUN = 32;
+
+// Leaf r was just put below p (a recent position, or the anchor of an empty tree), on side d.
+// Its neighbour on the other side is p; the one on side d is the nearest node above the run of d
+// links that ends at p (none when the run starts at the root). When that run is long, r is
+// remembered as a chain end: the walk up the run is then paid once for a chain that would
+// otherwise walk it on every insertion.
+[[gnu::noinline]] void RememberRun(MatchTrees& t, unsigned r, unsigned p, int d) {
+    if (p >= NO_NODE || (r * 0x9E3779B1u) >> 29 != 0) return;
+    const std::uint8_t* const window = t.window;
+    ChainEnd* const ends = t.chainEnds[window[r]];
+    unsigned child = p;
+    unsigned up = t.treeParent[p];
+    unsigned run = 1;
+    while (up < NO_NODE && t.treeLink[up][d] == child) {
+        child = up;
+        up = t.treeParent[up];
+        ++run;
+    }
+    if (run < LONG_RUN) return;
+    const unsigned beyond = up < NO_NODE ? up : NO_NODE;
+    ChainEnd leaf;
+    leaf.node = static_cast<std::uint16_t>(r);
+    leaf.bound[d] = static_cast<std::uint16_t>(beyond);
+    leaf.boundPrefix[d] = beyond != NO_NODE ? Prefix(window, beyond) : d == HIGHER ? 0xFFFFFFFF : 0;
+    leaf.bound[d ^ 1] = static_cast<std::uint16_t>(p);
+    leaf.boundPrefix[d ^ 1] = Prefix(window, p);
+    RememberLeaf(ends, leaf);
+}
+
+// Tries the first chain end whose neighbours' bytes 1 to 4 admit r, as PlaceBelowEnd.
+[[gnu::noinline]] Shortcut PlaceBelowEnds(MatchTrees& t, unsigned r, ChainEnd* ends, bool match) {
+    const std::uint32_t prefix = Prefix(t.window, r);
+    for (int s = 0; s < CHAIN_ENDS; ++s) {
+        if (ends[s].boundPrefix[LOWER] <= prefix && prefix <= ends[s].boundPrefix[HIGHER])
+            return PlaceBelowEnd(t, r, ends, s, match);
+    }
+    return {false, 0, 0};
+}
+
+// The insertion of one position: the descent from its tree's root to the free link where it
+// goes, one node per step, so that two descents in different trees can take turns. With
+// kMatch false the descent only finds r's place: most positions are inside a match, and their
+// own matches are never asked for.
+//
+// Every position but the spaces before the data goes in after all positions in the trees, so
+// that a tree's newest node is the nearest to the position that goes in, and the node a leaf
+// is placed below is older than it.
+template <bool kMatch> class Descent {
+  public:
+    // Empties r's links; when r can go below one of its tree's chain ends, r is in its place.
+    [[gnu::always_inline]] Descent(MatchTrees& t, unsigned r) : t_(t), r_(r) {
+        const unsigned tree = t_.window[r];
+        t_.treeLink[r][LOWER] = t_.treeLink[r][HIGHER] = NO_NODE;
+        p_ = ANCHOR_BASE + tree;
+        next_ = t_.treeLink[p_][HIGHER];
+        // Inputs whose strings arrive in increasing or decreasing order, one chain or a few
+        // taking turns, make each tree a few long chains that every descent walks to the end;
+        // the new string then lies just beyond a recent leaf, and goes there in a comparison or
+        // two. Bytes 1 to 4 against the neighbours' leave out most others at once.
+        ChainEnd* const ends = t_.chainEnds[tree];
+        if (ends[0].node == NO_NODE) [[likely]]
+            return;
+        Shortcut found = PlaceBelowEnds(t, r, ends, kMatch);
+        if (found.placed) {
+            length_ = found.length;
+            distance_ = found.distance;
+            next_ = NO_NODE;
+            done_ = true;
+        }
+    }
+
+    // One node down; false once r is in its place (which the last step then puts it in).
+    [[gnu::always_inline]] bool Step() {
+        if (next_ == NO_NODE) {
+            if (!done_) {
+                if constexpr (kMatch) t_.deepTree[t_.window[r_]] = steps_ >= DEEP_DESCENT;
+                Place();
+            }
+            return false;
+        }
+        p_ = next_;
+        if constexpr (kMatch) ++steps_;
+        // Byte 0 is equal within a tree. The first two words from byte 1 at once; when they
+        // differ, the first that differs gives the direction (and the length, when it counts).
+        const std::uint8_t* const window = t_.window;
+        std::uint64_t a1 = Load8(window + r_ + 1);
+        std::uint64_t b1 = Load8(window + p_ + 1);
+        std::uint64_t a2 = Load8(window + r_ + 9);
+        std::uint64_t b2 = Load8(window + p_ + 9);
+        bool inFirst = a1 != b1;
+        std::uint64_t a = inFirst ? a1 : a2;
+        std::uint64_t b = inFirst ? b1 : b2;
+        // Both links of p are loaded with its bytes, so that the step down is a choice between
+        // two values loaded already rather than one more load after the comparison.
+        const unsigned lower = t_.treeLink[p_][LOWER];
+        const unsigned higher = t_.treeLink[p_][HIGHER];
+        unsigned length = 0;
+        if (a != b) [[likely]] {
+            const std::uint64_t ka = InStringOrder(a);
+            const std::uint64_t kb = InStringOrder(b);
+            direction_ = ka > kb ? HIGHER : LOWER;
+            next_ = Choose(ka > kb, ka, kb, higher, lower);
+            if constexpr (kMatch) length = (inFirst ? 1 : 9) + SameBytes(a, b);
+        } else {
+            Comparison k = CompareBeyond16(window, r_, p_);
+            if (k.length >= LOOKAHEAD) {
+                // No match is longer: p's place goes to r.
+                TakeOver(p_);
+                return false;
+            }
+            length = k.length;
+            direction_ = k.direction;
+            next_ = t_.treeLink[p_][direction_];
+        }
+        if constexpr (kMatch) best_ = std::max(best_, length << 12 | ((p_ - r_) & WINDOW_MASK));
+        return true;
+    }
+
+    // Goes on from node s of r's tree, whose subtree's range of strings holds r's string, in
+    // direction from it: the descent from the root would have come the same way to s.
+    [[gnu::always_inline]] void StartBelow(unsigned s, int direction) {
+        p_ = s;
+        direction_ = direction;
+        next_ = t_.treeLink[s][direction];
+    }
+    [[gnu::always_inline]] bool Done() const { return done_; }
+    [[gnu::always_inline]] void SetBest(unsigned best) { best_ = best; }
+    // Puts r below node p on side direction, where the descent would have put it.
+    [[gnu::always_inline]] void PlaceBelow(unsigned p, int direction) {
+        p_ = p;
+        direction_ = direction;
+        next_ = NO_NODE;
+        Place();
+    }
+    // r takes the place of p, whose 60 bytes it holds, with p's distance.
+    [[gnu::always_inline]] void TakeOver(unsigned p) {
+        TakeOverNode(t_, static_cast<std::uint16_t>(r_), static_cast<std::uint16_t>(p));
+        if (ChainEnd* ends = t_.chainEnds[t_.window[r_]]; ends[0].node != NO_NODE) [[unlikely]]
+            NoteTakeOver(ends, r_, p);
+        length_ = LOOKAHEAD;
+        distance_ = (r_ - p) & WINDOW_MASK;
+        next_ = NO_NODE;
+        done_ = true;
+    }
+
+    // Leaves the match found in matchLength and matchOffset.
+    [[gnu::always_inline]] void Report() const { SetMatch(t_, length_, distance_); }
+    [[gnu::always_inline]] Match Found() const {
+        if (length_ < MIN_MATCH) return {0, 0};
+        return {static_cast<std::uint16_t>(length_), static_cast<std::uint16_t>(distance_ - 1)};
+    }
+
+    [[gnu::always_inline]] MatchTrees& Trees() const { return t_; }
+
+  private:
+    [[gnu::always_inline]] void Place() {
+        t_.treeLink[p_][direction_] = static_cast<std::uint16_t>(r_);
+        t_.treeParent[r_] = static_cast<std::uint16_t>(p_);
+        if (p_ < NO_NODE) [[likely]] {
+            LinkNeighbours(t_, r_, p_, direction_);
+        } else {
+            t_.treeNeighbour[r_][LOWER] = t_.treeNeighbour[r_][HIGHER] = NO_NODE;
+        }
+        if (((r_ - p_) & WINDOW_MASK) < NEAR_PARENT) [[unlikely]]
+            RememberRun(t_, r_, p_, direction_);
+        length_ = best_ >> 12;
+        distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
+        done_ = true;
+    }
+
+    MatchTrees& t_;
+    unsigned r_;
+    unsigned p_;
+    unsigned next_;
+    int direction_ = HIGHER;
+    // The best match so far as one number that orders as the rule for a better match does:
+    // the length above 12 bits, below them 4096 - (r - p) mod 4096, which is larger for a
+    // nearer p. Taking the maximum then keeps the longest match and, of equal length, the
+    // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
+    // 3 are no match and are dropped at the end; any length of 3 or more beats them.
+    unsigned best_ = 0;
+    unsigned steps_ = 0; // nodes met, counted when the match is asked for
+    bool done_ = false;
+    unsigned length_ = 0;
+    unsigned distance_ = 0;
+};
+
+// The two descents take turns, so that the processor follows both chains of dependent loads at
+// once; once one has ended, the other goes on alone.
+template <bool kFirstMatch, bool kSecondMatch>
+[[gnu::always_inline]] inline void DescendTogether(Descent<kFirstMatch>& first,
+                                                   Descent<kSecondMatch>& second) {
+    for (;;) {
+        bool firstGoesOn = first.Step();
+        bool secondGoesOn = second.Step();
+        if (!firstGoesOn) {
+            if (secondGoesOn) {
+                while (second.Step()) {
+                }
+            }
+            return;
+        }
+        if (!secondGoesOn) {
+            while (first.Step()) {
+            }
+            return;
+        }
+    }
+}
+
+// How many strings PlaceNear passes along the strings' order before it leaves r to the descent.
+// for the copy inside a match, and for the last string of the same first two bytes.
+constexpr unsigned NEAR_STEPS = 32;
+constexpr unsigned RECENT_STEPS = 8;
+
+// The best match for r among the nodes from `parent`, below which r has just gone on side
+// `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
+// descent would have met. L, the longest match, is that of r's neighbour below or above it
+// (both lie on the path); when it is under 3 there is no match. Else the match is the nearest
+// node of the path that agrees with r for L bytes. Such nodes lie between the strings that agree
+// with r for fewer bytes, and the way up stops once it has passed one of those on each side: the
+// nodes above lie beyond both, outside the subtree that holds them.
+[[gnu::noinline]] unsigned BestOnPath(MatchTrees& t, unsigned r, unsigned parent, int side,
+                                      unsigned longest) {
+    if (longest < MIN_MATCH) return 0;
+    const std::uint8_t* const window = t.window;
+    unsigned best = 0;
+    bool shortBelow = false; // a node of the path below r agrees with it for fewer than L bytes
+    bool shortAbove = false;
+    unsigned a = parent;
+    int from = side; // r's side of a
+    while (a < NO_NODE) {
+        const unsigned length = CompareStrings(window, r, a).length;
+        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+        if (length < longest) {
+            if (from == HIGHER)
+                shortBelow = true;
+            else
+                shortAbove = true;
+            if (shortBelow && shortAbove) break;
+        }
+        const unsigned up = t.treeParent[a];
+        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
+        a = up;
+    }
+    return best;
+}
+
+// Puts r into its place from x, a node of r's tree, with k the comparison of r with x, going
+// along the strings' order towards r until r lies between two neighbours: r goes below the one
+// of them that has no child on r's side, where the descent would put it. False, with nothing
+// changed, when r is more than NEAR_STEPS strings away from x.
+template <bool kMatch>
+[[gnu::noinline]] bool PlaceNear(Descent<kMatch>& d, unsigned r, unsigned x, Comparison k,
+                                 unsigned maxSteps) {
+    MatchTrees& t = d.Trees();
+    const std::uint8_t* const window = t.window;
+    const int direction = k.direction;
+    unsigned near = x;
+    for (unsigned steps = 0; steps < maxSteps; ++steps) {
+        const unsigned beyond = t.treeNeighbour[near][direction];
+        Comparison b{0, direction ^ 1};
+        if (beyond != NO_NODE) b = CompareStrings(window, r, beyond);
+        if (b.length >= LOOKAHEAD) {
+            d.TakeOver(beyond);
+            return true;
+        }
+        if (b.direction != direction) {
+            unsigned parent = beyond;
+            int side = direction ^ 1;
+            if (t.treeLink[near][direction] == NO_NODE) {
+                parent = near;
+                side = direction;
+            }
+            if constexpr (kMatch)
+                d.SetBest(BestOnPath(t, r, parent, side, std::max(k.length, b.length)));
+            d.PlaceBelow(parent, side);
+            return true;
+        }
+        near = beyond;
+        k = b;
+    }
+    return false;
+}
+
+// In a deep tree, the last position inserted there whose string began with the same two bytes as
+// r's, when it is in r's tree still; else NO_NODE. Remembers r for the next one.
+[[gnu::always_inline]] inline unsigned Recent(MatchTrees& t, unsigned r) {
+    const std::uint8_t* const window = t.window;
+    if (!t.deepTree[window[r]]) [[likely]]
+        return NO_NODE;
+    const unsigned key = window[r] | window[r + 1] << 8;
+    const unsigned x = t.recentByPrefix[key];
+    t.recentByPrefix[key] = static_cast<std::uint16_t>(r);
+    if (x == r || t.treeParent[x] == NO_NODE || window[x] != window[r] ||
+        window[x + 1] != window[r + 1])
+        return NO_NODE;
+    return x;
+}
+
+// Tries to put r into its place from x (NO_NODE: no help), as PlaceNear, unless r is in its
+// place already.
+template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) {
+    if (d.Done() || x == NO_NODE) return;
+    MatchTrees& t = d.Trees();
+    const Comparison k = CompareStrings(t.window, r, x);
+    if (k.length >= LOOKAHEAD) {
+        d.TakeOver(x);
+        return;
+    }
+    PlaceNear(d, r, x, k, RECENT_STEPS);
+}
+
+// Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
+// r's string, starting from x, a position whose string begins as r's, unless r is in its place
+// already (the shortcut at a chain end) or takes the place of a node with the same 60
+// bytes on the way. The descent from the root passes every node whose subtree's range
+// holds r's string, so it would go on from there the same way. From x up, that node is found by
+// comparing r only with the nodes that bound the range on r's side: going up from the subtree on
+// that side of its parent, the parent bounds nothing there; going up from the other side, the
+// parent is the bound, and r lies within it or beyond it (then the parent is the next
+// candidate). A node equal to r is met by the descent from the root as well, and r takes its
+// place. NO_NODE, or an x that is in no tree or in another one, leaves the descent at the root.
+[[gnu::noinline]] void StartNearFrom(Descent<false>& d, unsigned r, unsigned x) {
+    MatchTrees& t = d.Trees();
+    const std::uint8_t* const window = t.window;
+    if (t.treeParent[x] == NO_NODE || window[x] != window[r]) return;
+    Comparison k = CompareStrings(window, r, x);
+    if (k.length >= LOOKAHEAD) {
+        d.TakeOver(x);
+        return;
+    }
+    const int direction = k.direction;
+    if (PlaceNear(d, r, x, k, NEAR_STEPS)) return;
+    unsigned s = x;
+    unsigned c = x;
+    for (;;) {
+        unsigned a = t.treeParent[c];
+        if (a >= ANCHOR_BASE) break; // c is the root: nothing bounds the range above it
+        bool bounds = t.treeLink[a][direction] != c;
+        c = a;
+        if (!bounds) continue;
+        Comparison b = CompareStrings(window, r, a);
+        if (b.length >= LOOKAHEAD) {
+            d.TakeOver(a);
+            return;
+        }
+        if (b.direction != direction) break; // r lies within the range of s's subtree
+        s = a;
+    }
+    d.StartBelow(s, direction);
+}
+[[gnu::always_inline]] inline void StartNear(Descent<false>& d, unsigned r, unsigned x) {
+    if (d.Done() || x == NO_NODE) return;
+    StartNearFrom(d, r, x);
+}
+
+// The operations on any record of trees, inlined into the codec's entries (match_trees.cpp),
+// whose record is the codec's at a fixed place, and into those for a record of one's own
+// (parallel_trees.cpp).
+
+[[gnu::always_inline]] inline void InsertInto(MatchTrees& t, std::uint16_t r) {
+    const unsigned recent = Recent(t, r);
+    Descent<true> d(t, r);
+    TryNear(d, r, recent);
+    while (d.Step()) {
+    }
+    d.Report();
+}
+
+[[gnu::always_inline]] inline void InsertOnlyInto(MatchTrees& t, std::uint16_t r,
+                                                  std::uint16_t near) {
+    const unsigned recent = Recent(t, r);
+    Descent<false> d(t, r);
+    StartNear(d, r, near);
+    TryNear(d, r, recent);
+    while (d.Step()) {
+    }
+}
+
+[[gnu::always_inline]] inline void InsertPairInto(MatchTrees& t, std::uint16_t r, std::uint16_t s,
+                                                  bool matchOfS, std::uint16_t nearR,
+                                                  std::uint16_t nearS) {
+    // A descent that StartNear has finished takes no more steps.
+    const unsigned recentR = Recent(t, r);
+    const unsigned recentS = Recent(t, s);
+    Descent<false> first(t, r);
+    StartNear(first, r, nearR);
+    TryNear(first, r, recentR);
+    if (matchOfS) {
+        Descent<true> second(t, s);
+        TryNear(second, s, recentS);
+        DescendTogether(first, second);
+        second.Report();
+    } else {
+        Descent<false> second(t, s);
+        StartNear(second, s, nearS);
+        TryNear(second, s, recentS);
+        DescendTogether(first, second);
+    }
+}
+
+[[gnu::always_inline]] inline Match InsertBothInto(MatchTrees& t, std::uint16_t r,
+                                                   std::uint16_t s) {
+    const unsigned recentR = Recent(t, r);
+    const unsigned recentS = Recent(t, s);
+    Descent<true> first(t, r);
+    TryNear(first, r, recentR);
+    Descent<true> second(t, s);
+    TryNear(second, s, recentS);
+    DescendTogether(first, second);
+    first.Report();
+    return second.Found();
+}
+
+[[gnu::always_inline]] inline void RemoveFrom(MatchTrees& t, std::uint16_t p) {
+    if (t.treeParent[p] == NO_NODE) return;
+    const unsigned lower = t.treeLink[p][LOWER];
+    const unsigned higher = t.treeLink[p][HIGHER];
+    unsigned q;
+    unsigned movedUp = NO_NODE; // q, when it moves up from p's lower subtree
+    if (((lower | higher) & NO_NODE) != 0) {
+        // At most one subtree (no node has the bit of NO_NODE): it takes p's place.
+        q = lower + higher - NO_NODE;
+    } else {
+        // The greatest string below p, its lower neighbour.
+        q = t.treeNeighbour[p][LOWER];
+        if (q != lower) {
+            // It leaves its place and takes p's lower subtree.
+            t.treeLink[t.treeParent[q]][HIGHER] = t.treeLink[q][LOWER];
+            t.treeParent[t.treeLink[q][LOWER]] = t.treeParent[q];
+            t.treeLink[q][LOWER] = static_cast<std::uint16_t>(lower);
+            t.treeParent[lower] = static_cast<std::uint16_t>(q);
+        }
+        t.treeLink[q][HIGHER] = static_cast<std::uint16_t>(higher);
+        t.treeParent[higher] = static_cast<std::uint16_t>(q);
+        movedUp = q;
+    }
+    t.treeParent[q] = t.treeParent[p];
+    ReplaceInParent(t, p, static_cast<std::uint16_t>(q));
+    t.treeParent[p] = NO_NODE;
+    const unsigned below = t.treeNeighbour[p][LOWER];
+    const unsigned above = t.treeNeighbour[p][HIGHER];
+    t.treeNeighbour[below][HIGHER] = static_cast<std::uint16_t>(above);
+    t.treeNeighbour[above][LOWER] = static_cast<std::uint16_t>(below);
+    ChainEnd* const ends = t.chainEnds[t.window[p]];
+    if (ends[0].node != NO_NODE) [[unlikely]]
+        NoteRemoval(ends, p, movedUp);
+}
+
+} // namespace
+
+} // namespace lzh
