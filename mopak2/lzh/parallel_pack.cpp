@@ -12,12 +12,12 @@
 // position only; the searchers find one for every position they own, since the tokens are not
 // chosen yet.
 //
-// What the threads share: the source's bytes in a ring of INPUT_RING bytes, which the caller's
-// thread fills; per searcher, the matches of its positions in an array of RESULTS entries by
-// position; and counters, each in a cache line of its own: how far the source has been read,
-// how far each searcher and the coder have come. A searcher runs at most RESULTS positions
-// ahead of the coder; the ring is filled only over bytes that the coder and every searcher are
-// done with.
+// What the threads share (sizes in PackRings): the source's bytes in a ring, which the caller's
+// thread fills; per searcher, the matches of its positions in an array by position; and
+// counters, each in a cache line of its own: how far the source has been read, how far each
+// searcher and the coder have come. A searcher runs at most the array's length ahead of the
+// coder; the ring is filled only over bytes that the coder and every searcher are done with.
+// The caller's thread is a searcher too (the last one), of a smaller share.
 #include "mopak2/lzh/parallel_pack.h"
 
 #include <algorithm>
@@ -37,8 +37,8 @@
 #include "mopak2/lzh/codec_state.h"
 #include "mopak2/lzh/huffman_model.h"
 #include "mopak2/lzh/match_trees.h"
-#include "mopak2/lzh/parallel_trees.h"
 #include "mopak2/lzh/offset_code.h"
+#include "mopak2/lzh/parallel_trees.h"
 
 namespace lzh {
 namespace {
