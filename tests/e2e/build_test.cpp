@@ -21,23 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::ReadFile;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ToolRun Mopak2(const e2e::SampleMachine& pc, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {MOPAK2_TOOL};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::string out = pc.Root() + "/mopak2-output.txt";
-    const std::string command =
-        e2e::ShellCommand(argv) + " >" + e2e::ShellCommand({out}) + " 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.output = ReadFile(out);
-    return run;
-}
+using e2e::Mopak2;
+using e2e::ToolRun;
 
 bool Have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;

@@ -3,6 +3,7 @@
 #include "tests/support/terminal.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -61,6 +62,19 @@ std::vector<std::string> SampleMachine::Options(const std::string& frontEnd) con
 
 std::string ShellCommand(const std::vector<std::string>& argv) {
     return test_support::ShellCommand(argv);
+}
+
+ToolRun Mopak2(const SampleMachine& pc, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {MOPAK2_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string outputFile = pc.Root() + "/mopak2-output.txt";
+    const std::string command =
+        ShellCommand(argv) + " >" + ShellCommand({outputFile}) + " 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.output = ReadFile(outputFile);
+    return run;
 }
 
 int SampleMachine::RunWithAnswers(const std::string& answers) {

@@ -66,4 +66,12 @@ PackageList ReadPackageList(const std::string& hostPath);
 // The shell command line of argv (each argument quoted).
 std::string ShellCommand(const std::vector<std::string>& argv);
 
+// A run of the mopak2 tool with the arguments, standard input empty, its output (both streams)
+// kept in the machine's folder and read back.
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+ToolRun Mopak2(const SampleMachine& pc, const std::vector<std::string>& arguments);
+
 } // namespace e2e

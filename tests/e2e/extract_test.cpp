@@ -29,24 +29,8 @@ constexpr const char* kFirstInstallation = "key enter\n"
                                            "answer ok diskette 2\n"
                                            "answer ok\n";
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs mopak2 with the arguments, its output (both streams) kept.
-ToolRun Mopak2(const e2e::SampleMachine& pc, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {MOPAK2_TOOL};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::string outputFile = pc.Root() + "/mopak2-output.txt";
-    const std::string command =
-        e2e::ShellCommand(argv) + " >" + e2e::ShellCommand({outputFile}) + " 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.output = ReadFile(outputFile);
-    return run;
-}
+using e2e::Mopak2;
+using e2e::ToolRun;
 
 // Every file below folder, by its path relative to it.
 std::map<std::string, fs::path> FilesBelow(const std::string& folder) {

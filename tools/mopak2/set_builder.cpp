@@ -4,9 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include "file_jobs.h"
 #include "lzh_messages.h"
 #include "mopak2.h"
+#include "platform/hosted/dosfs/diskette_images.h"
 #include "platform/hosted/dosfs/dos_path_form.h"
 #include "platform/hosted/kernel/charset.h"
 #include "platform/shared/ascii_text.h"
@@ -34,7 +33,6 @@
 #include "setup/shell/script_values.h"
 #include "setup/shell/setup_script.h"
 
-extern char** environ;
 
 namespace mopak2_tool {
 namespace {
@@ -428,55 +426,10 @@ void Stamp(const std::string& path, const struct timespec& stamp) {
     ::chmod(path.c_str(), 0644);
 }
 
-struct ToolRun {
-    bool started = false;
-    int status = -1;
-    std::string output;
-};
+using ToolRun = hosted::MtoolsRun;
 
-// Runs an mtools command with the environment given added; its output is kept whole.
 ToolRun RunTool(const std::vector<std::string>& words, const std::vector<std::string>& settings) {
-    ToolRun run;
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> own = settings;
-    own.push_back("MTOOLS_SKIP_CHECK=1");
-    std::vector<char*> envp;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        const std::string_view entry(*e);
-        const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& s) {
-            return entry.substr(0, entry.find('=') + 1) == s.substr(0, s.find('=') + 1);
-        });
-        if (!replaced) envp.push_back(*e);
-    }
-    for (std::string& setting : own)
-        envp.push_back(setting.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned =
-        ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (spawned == 0) {
-        run.started = true;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0)
-            run.output.append(buffer, static_cast<std::size_t>(n));
-        int status = 0;
-        if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-    }
-    ::close(ends[0]);
-    return run;
+    return hosted::RunMtools(words, settings);
 }
 
 Outcome ToolFailure(const std::string& image, const std::string& tool, const ToolRun& run) {

@@ -1,6 +1,8 @@
 // Diskette images through mtools: mcopy copies the files out, mattrib lists their attributes.
 #include "platform/hosted/dosfs/diskette_images.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -44,49 +46,10 @@ std::string Lower(std::string text) {
     return text;
 }
 
-struct Run {
-    bool started = false;
-    int status = -1;
-    std::string output; // standard output and standard error together
-};
+using Run = MtoolsRun;
 
-// Runs an mtools command; its output is read whole. MTOOLS_SKIP_CHECK lets images made by other
-// tools pass mtools' geometry checks, which a diskette drive does not make either.
 Run RunTool(const std::vector<std::string>& words) {
-    Run run;
-    int pipeEnds[2] = {-1, -1};
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    std::vector<char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    std::string skipCheck = "MTOOLS_SKIP_CHECK=1";
-    std::vector<char*> envp;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-        if (std::string_view(*e).rfind("MTOOLS_SKIP_CHECK=", 0) != 0) envp.push_back(*e);
-    envp.push_back(skipCheck.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned =
-        ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned == 0) {
-        run.started = true;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-            run.output.append(buffer, static_cast<std::size_t>(n));
-        int status = 0;
-        if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-    }
-    ::close(pipeEnds[0]);
-    return run;
+    return RunMtools(words);
 }
 
 // The first line of a tool's output, as the cause of a failure.
@@ -149,6 +112,53 @@ void RemoveFolder(const std::string& folder) {
 }
 
 } // namespace
+
+MtoolsRun RunMtools(const std::vector<std::string>& words,
+                    const std::vector<std::string>& settings) {
+    MtoolsRun run;
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    // MTOOLS_SKIP_CHECK lets images made by other tools pass mtools' geometry checks, which a
+    // diskette drive does not make either; a setting given replaces the environment's own.
+    std::vector<std::string> own = settings;
+    own.push_back("MTOOLS_SKIP_CHECK=1");
+    std::vector<char*> envp;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& s) {
+            return entry.substr(0, entry.find('=') + 1) == s.substr(0, s.find('=') + 1);
+        });
+        if (!replaced) envp.push_back(*e);
+    }
+    for (std::string& setting : own)
+        envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned =
+        ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (spawned == 0) {
+        run.started = true;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0)
+            run.output.append(buffer, static_cast<std::size_t>(n));
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
+            run.status = WEXITSTATUS(status);
+    }
+    ::close(ends[0]);
+    return run;
+}
 
 bool IsDisketteImage(const std::string& hostPath) {
     const std::string extension = Lower(fs::path(hostPath).extension().string());

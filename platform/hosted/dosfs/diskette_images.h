@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hosted {
 
@@ -14,6 +15,17 @@ bool IsDisketteImage(const std::string& hostPath);
 // error naming the image and the cause, when the image cannot be read: a size that no such
 // diskette has, a corrupt image, mtools missing.
 bool UnpackDisketteImage(const std::string& image, std::string* folder, std::string* error);
+// One run of an mtools command (mformat, mcopy, mattrib, mdir, ...), its standard output and
+// standard error read whole. settings ("NAME=VALUE") are added to the environment, replacing the
+// same names; MTOOLS_SKIP_CHECK=1 is always set. started is false when the command could not be
+// run at all; status is its exit status, -1 when it did not exit normally.
+struct MtoolsRun {
+    bool started = false;
+    int status = -1;
+    std::string output;
+};
+MtoolsRun RunMtools(const std::vector<std::string>& words,
+                    const std::vector<std::string>& settings = {});
 // Removes the folders unpacked for this run (also called at the end of the program).
 void RemoveUnpackedImages();
 
