@@ -7,7 +7,9 @@ namespace lzh {
 
 void RefillInput() {
     codec.inputPos = 0;
-    codec.inputFill = win::_hread(codec.source, codec.inputBuffer, IO_BUFFER_SIZE);
+    codec.inputFill = codec.feed != nullptr
+                          ? codec.feed->Read(codec.inputBuffer, IO_BUFFER_SIZE)
+                          : win::_hread(codec.source, codec.inputBuffer, IO_BUFFER_SIZE);
     if (codec.inputFill < 0) codec.CodecStatus = LZH_READ_FAILED;
     if (codec.inputFill == 0) codec.sourceEnded = true;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "mopak2.h"
+#include "mopak2/lzh/stream_ends.h"
 #include "platform/types.h"
 
 namespace lzh {
@@ -125,7 +126,8 @@ struct CodecState {
     win::HFILE source;
     win::HFILE target;
 
-    // Byte reader on the source.
+    // Byte reader on the source, or on feed when one is set.
+    PackSource* feed;
     std::uint8_t* inputBuffer; // IO_BUFFER_SIZE bytes
     std::int32_t inputPos;     // next byte to take
     std::int32_t inputFill;    // bytes the last refill delivered; negative when it failed

@@ -74,6 +74,7 @@ void LZH(const char* source, const char* target, const char* mode, int32_t* stat
         return;
     }
     codec.sink = nullptr;
+    codec.feed = nullptr;
     codec.inputBuffer = input.As<std::uint8_t>().data();
     codec.outputBuffer = output.As<std::uint8_t>().data();
     codec.CodecStatus = LZH_OK;

@@ -18,28 +18,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "mopak2/lzh/stream_ends.h"
+
 namespace lzh {
-
-// The source of a packing run.
-class PackSource {
-  public:
-    // Reads up to count bytes into bytes: gives how many were read, 0 once the source is used
-    // up, a negative number when the read failed.
-    virtual std::int32_t Read(std::uint8_t* bytes, std::int32_t count) = 0;
-
-  protected:
-    ~PackSource() = default;
-};
-
-// The target of a packing run.
-class PackTarget {
-  public:
-    // Writes count bytes; gives how many were written (fewer is a failure).
-    virtual std::int32_t Write(const std::uint8_t* bytes, std::int32_t count) = 0;
-
-  protected:
-    ~PackTarget() = default;
-};
 
 // The most searchers a run has, the caller's thread among them: search threads beyond
 // MAX_SEARCH_THREADS - 1 are not started.

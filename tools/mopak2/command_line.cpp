@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "diskette_set.h"
 #include "host_files.h"
@@ -104,87 +105,86 @@ constexpr CommandRow kCommands[] = {
 };
 
 // One option: the commands that take it (without a command word too, when the command is
-// chosen that way), and how it is added to a command's parser.
+// chosen that way), its names as CLI11 takes them, and how it is added to a command's parser.
 struct OptionRow {
     Commands commands;
-    CLI::Option* (*add)(CLI::App& app, CommandLine& line);
+    const char* names;
+    CLI::Option* (*add)(CLI::App& app, CommandLine& line, const char* names);
 };
 
 const OptionRow kOptions[] = {
-    {kPack | kExpand,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_flag("-c,--stdout", line.job.toStdout,
+    {kPack | kExpand, "-c,--stdout",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.job.toStdout,
                              "write the result to standard output; the source stays");
      }},
-    {kPack | kExpand,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_option("-o,--output", line.job.output,
-                               "name of the result (one FILE only)");
+    {kPack | kExpand, "-o,--output",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.job.output, "name of the result (one FILE only)");
      }},
-    {kPack | kExpand,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_flag("-k,--keep", line.job.keep,
-                             "keep the source (it is removed after success)");
+    {kPack | kExpand, "-k,--keep",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.job.keep, "keep the source (it is removed after success)");
      }},
-    {kPack,
-     [](CLI::App& app, CommandLine& line) {
+    {kPack, "-T,--threads",
+     [](CLI::App& app, CommandLine& line, const char* names) {
          return app
-             .add_option("-T,--threads", line.job.threads,
+             .add_option(names, line.job.threads,
                          "pack each file on N threads (default 1; 0: one per processor): N - 1 "
                          "find the matches while one codes them, to the same bytes")
              ->type_name("N")
              ->check(CLI::Range(0u, kMostThreads));
      }},
-    {kPack | kExpand | kExtract | kBuild,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_flag("-f,--force", line.job.force,
+    {kPack | kExpand | kExtract | kBuild, "-f,--force",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.job.force,
                              "replace an existing target (for extract: files below DEST); take a "
                              "symbolic link as source; let packed data go to a terminal");
      }},
-    {kAll,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_flag("-v,--verbose", line.job.verbose,
+    {kAll, "-v,--verbose",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.job.verbose,
                              "report each file: its sizes and ratio (pack, expand), that it is "
                              "whole (test), its time stamp (list of packed files; a SET's listing "
                              "shows everything without it), or its source and target (extract)");
      }},
-    {kAll,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_flag("-q,--quiet", line.job.quiet,
+    {kAll, "-q,--quiet",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.job.quiet,
                              "no progress bar, no notes and no summary; errors and warnings are "
                              "always reported");
      }},
-    {kTest | kList | kExtract | kBuild,
-     [](CLI::App& app, CommandLine& line) {
+    {kTest | kList | kExtract | kBuild, "--diskette",
+     [](CLI::App& app, CommandLine& line, const char* names) {
          return app
-             .add_option("--diskette", line.set.diskettes,
+             .add_option(names, line.set.diskettes,
                          "a diskette folder or image of a SET, in order from diskette 1 "
                          "(repeatable)")
              ->allow_extra_args(false);
      }},
-    {kList | kExtract,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_option("--dest", line.set.dest,
+    {kList | kExtract, "--dest",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.set.dest,
                                "the destination as a DOS path, for the targets of a SET "
                                "(default: the script's DefaultPath)");
      }},
-    {kList | kExtract,
-     [](CLI::App& app, CommandLine& line) {
+    {kList | kExtract, "--include",
+     [](CLI::App& app, CommandLine& line, const char* names) {
          return app
-             .add_option("--include", line.set.includes,
+             .add_option(names, line.set.includes,
                          "only the files of a SET whose DOS target matches this wildcard pattern "
                          "(repeatable; e.g. '*\\KIVOSHOW.EXE', 'C:\\KIVO\\*.BMP')")
              ->allow_extra_args(false);
      }},
-    {kList,
-     [](CLI::App& app, CommandLine& line) {
-         return app.add_flag("--json", line.json, "a SET's listing as JSON (docs/set-listing.md)");
+    {kList, "--json",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.json, "a SET's listing as JSON (docs/set-listing.md)");
      }},
     // Known to every command, so that -9 is never taken for a file, and refused by all.
-    {0,
-     [](CLI::App& app, CommandLine&) {
-         return app.add_flag("-0,-1,-2,-3,-4,-5,-6,-7,-8,-9,--fast,--best")
-             ->description("refused: the packed format has one level of packing");
+    {0, "-0,-1,-2,-3,-4,-5,-6,-7,-8,-9,--fast,--best",
+     [](CLI::App& app, CommandLine&, const char* names) {
+         return app.add_flag(names)->description(
+             "refused: the packed format has one level of packing");
      }},
 };
 
@@ -228,11 +228,48 @@ struct Added {
     CLI::Option* option;
 };
 
-std::vector<Added> AddOptions(CLI::App& app, CommandLine& line, Commands commands) {
+// The words of the command line, and whether all parsers are to be built (for the help, which
+// lists everything). Otherwise a parser, or an option, that no word can name is left out: the
+// parse comes out the same, and building every parser of CLI11 took most of a short run's
+// start-up.
+struct Words {
+    std::vector<std::string_view> words;
+    bool everything = false;
+
+    bool Has(std::string_view word) const {
+        return everything || std::find(words.begin(), words.end(), word) != words.end();
+    }
+
+    // Whether a word can name one of names ("-c,--stdout"): --stdout, --stdout=..., or a
+    // cluster of short options that holds c ("-kc", "-ofile"; more than needed does no harm).
+    bool MayName(std::string_view names) const {
+        if (everything) return true;
+        for (std::string_view word : words) {
+            if (word.size() < 2 || word.front() != '-') continue;
+            std::string_view rest = names;
+            while (!rest.empty()) {
+                const std::size_t comma = rest.find(',');
+                std::string_view name = rest.substr(0, comma);
+                rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+                if (name.size() > 2 && name.substr(0, 2) == "--") {
+                    const std::string_view given = word.substr(0, word.find('='));
+                    if (given == name) return true;
+                } else if (name.size() == 2 && word[1] != '-' &&
+                           word.find(name[1], 1) != std::string_view::npos) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+std::vector<Added> AddOptions(CLI::App& app, CommandLine& line, Commands commands,
+                              const Words& words) {
     std::vector<Added> added;
     for (const OptionRow& row : kOptions)
-        if (row.commands == 0 || (row.commands & commands) != 0)
-            added.push_back({&row, row.add(app, line)});
+        if ((row.commands == 0 || (row.commands & commands) != 0) && words.MayName(row.names))
+            added.push_back({&row, row.add(app, line, row.names)});
     return added;
 }
 
@@ -315,6 +352,9 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
 
     // Without a command word: the gzip-style options that choose one, and every option of the
     // commands that can be chosen so.
+    Words words;
+    words.words.assign(argv + 1, argv + argc);
+    words.everything = words.MayName("-h,--help");
     Commands bareCommands = kPack;
     std::vector<std::pair<const CommandRow*, CLI::Option*>> chosenBy;
     std::vector<int> chosen(std::size(kCommands), 0);
@@ -322,18 +362,20 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
         const CommandRow& row = kCommands[i];
         if (row.gzipOption == nullptr) continue;
         bareCommands |= Bit(row.command);
+        if (!words.MayName(row.gzipOption)) continue;
         chosenBy.emplace_back(
             &row, app.add_flag(row.gzipOption, chosen[i], std::string("the command ") + row.name));
     }
-    std::vector<Added> bareOptions = AddOptions(app, line, bareCommands);
+    std::vector<Added> bareOptions = AddOptions(app, line, bareCommands, words);
     app.add_option("FILE", line.operands, "files to pack (or with -d, -t, -l: packed files)");
 
     std::vector<std::pair<const CommandRow*, CLI::App*>> commands;
     std::vector<std::vector<Added>> commandOptions;
     for (const CommandRow& row : kCommands) {
+        if (!words.Has(row.name)) continue;
         CLI::App* command = app.add_subcommand(row.name, row.description);
         command->add_option(row.operands, line.operands, row.operandHelp);
-        commandOptions.push_back(AddOptions(*command, line, Bit(row.command)));
+        commandOptions.push_back(AddOptions(*command, line, Bit(row.command), words));
         if (row.command == Command::Build) AddBuildOptions(*command, line.build);
         commands.emplace_back(&row, command);
     }

@@ -16,6 +16,7 @@
 #include "default_target.h"
 #include "lzh_messages.h"
 #include "mopak2.h"
+#include "mopak2/lzh/expand_to_nowhere.h"
 #include "mopak2/lzh/parallel_pack.h"
 #include "progress.h"
 #if !defined(_WIN32)
@@ -369,6 +370,18 @@ Outcome PackWithThreads(const std::string& source, const std::string& target, co
     return {};
 }
 
+namespace {
+
+Outcome ExpandedAsHeaderSays(const std::string& shown, std::int64_t expanded,
+                             std::int64_t unpacked) {
+    if (expanded == unpacked) return {};
+    return Failure(LZH_READ_OVERRUN, shown + ": expands to " + std::to_string(expanded) +
+                                         " bytes, but its header gives " +
+                                         std::to_string(unpacked));
+}
+
+} // namespace
+
 Outcome ExpandWhole(const std::string& source, const std::string& target, const RunNames& names,
                     bool quiet, LzhRun& run) {
     std::int64_t unpacked = -1;
@@ -376,11 +389,43 @@ Outcome ExpandWhole(const std::string& source, const std::string& target, const 
     if (!form.Ok()) return form;
     Outcome ran = RunLzh(source, target, "D", names, quiet, run);
     if (!ran.Ok()) return ran;
-    if (run.targetSize != unpacked)
-        return Failure(LZH_READ_OVERRUN,
-                       names.source + ": expands to " + std::to_string(run.targetSize) +
-                           " bytes, but its header gives " + std::to_string(unpacked));
-    return {};
+    return ExpandedAsHeaderSays(names.source, run.targetSize, unpacked);
+}
+
+Outcome TestWhole(const std::string& source, const std::string& shown, bool quiet, LzhRun& run) {
+    struct stat info {};
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0 || ::fstat(in, &info) != 0) {
+        const int error = errno;
+        if (in >= 0) ::close(in);
+        return Failure(LZH_NO_SOURCE, shown + ": cannot be opened (" + std::strerror(error) + ")");
+    }
+    std::int64_t unpacked = -1;
+    Outcome form = CheckPackedHeader(source, shown, info.st_size, unpacked);
+    if (!form.Ok()) {
+        ::close(in);
+        return form;
+    }
+    FileSource from(in);
+    lzh::ExpandCount count{};
+    {
+        const dev_t device = info.st_dev;
+        const ino_t inode = info.st_ino;
+        ProgressBar bar(!quiet, shown, info.st_size,
+                        [device, inode] { return ReadPositionOf(device, inode); });
+        count = lzh::ExpandToNowhere(from);
+    }
+    ::close(in);
+    run = LzhRun{count.status, static_cast<std::int32_t>(info.st_size),
+                 static_cast<std::int32_t>(std::min<std::int64_t>(count.produced, INT32_MAX))};
+    if (count.status != LZH_OK) {
+        if (count.status == LZH_READ_FAILED && from.error != 0)
+            return Failure(ExitCodeOf(count.status),
+                           shown + ": reading failed (" + std::strerror(from.error) + ")");
+        return Failure(ExitCodeOf(count.status),
+                       FailureMessage(count.status, shown, "the test's output"));
+    }
+    return ExpandedAsHeaderSays(shown, count.produced, unpacked);
 }
 
 int PackFile(const std::string& operand, const JobOptions& options) {
@@ -401,15 +446,6 @@ int ExpandFile(const std::string& operand, const JobOptions& options) {
 
 namespace {
 
-// Expands the source to nowhere (a temporary file, removed again), as a whole packed file.
-Outcome TestWhole(const Source& source, bool quiet, LzhRun& run) {
-    PendingFile scratch;
-    Outcome created = scratch.CreateTemporary();
-    if (!created.Ok()) return created;
-    return ExpandWhole(source.path, scratch.Path(), RunNames{source.shown, "the test's output"},
-                       quiet, run);
-}
-
 // The modification time in local time ("2027-01-03 08:20:26").
 std::string StampText(const struct stat& info) {
     struct tm local {};
@@ -426,7 +462,7 @@ int TestFile(const std::string& operand, const JobOptions& options) {
     Outcome opened = OpenSource(operand, source);
     if (!opened.Ok()) return Report(opened);
     LzhRun run;
-    Outcome tested = TestWhole(source, options.quiet, run);
+    Outcome tested = TestWhole(source.path, source.shown, options.quiet, run);
     if (!tested.Ok()) return Report(tested);
     if (options.verbose)
         std::fprintf(stderr, "%s: OK (%lld bytes expand to %lld)\n", source.shown.c_str(),
@@ -445,7 +481,7 @@ int ListFile(const std::string& operand, const JobOptions& options, ListTotals& 
     Outcome opened = OpenSource(operand, source);
     if (!opened.Ok()) return Report(opened);
     LzhRun run;
-    Outcome tested = TestWhole(source, options.quiet, run);
+    Outcome tested = TestWhole(source.path, source.shown, options.quiet, run);
     if (!tested.Ok()) return Report(tested);
     std::int64_t packed = source.info.st_size;
     std::int64_t unpacked = run.targetSize;

@@ -76,8 +76,8 @@ Outcome RunLzh(const std::string& source, const std::string& target, const char*
 // Packs source into target with threads threads in all (2 or more): the library's parallel
 // packer, whose search threads find the matches while this one codes them; the same bytes as
 // the export. The files are read and written here, a progress bar watching unless quiet.
-Outcome PackWithThreads(const std::string& source, const std::string& target,
-                        const RunNames& names, bool quiet, unsigned threads, LzhRun& run);
+Outcome PackWithThreads(const std::string& source, const std::string& target, const RunNames& names,
+                        bool quiet, unsigned threads, LzhRun& run);
 
 // Expands the packed file at source into target through the export, taking only a whole packed
 // file: CheckPackedHeader's form, and data that expand to exactly the size its header gives (the
@@ -85,5 +85,10 @@ Outcome PackWithThreads(const std::string& source, const std::string& target,
 // packed file to, so that expand, test and list agree on what is one.
 Outcome ExpandWhole(const std::string& source, const std::string& target, const RunNames& names,
                     bool quiet, LzhRun& run);
+
+// Tests the packed file at source as ExpandWhole would expand it, with the export's decoder
+// writing nowhere instead of into a file: the same form, the same statuses and messages (the
+// target named "the test's output"), run.targetSize the bytes it expands to.
+Outcome TestWhole(const std::string& source, const std::string& shown, bool quiet, LzhRun& run);
 
 } // namespace mopak2_tool

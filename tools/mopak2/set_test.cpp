@@ -42,15 +42,11 @@ Outcome ReadWhole(const DisketteFile& file, std::int64_t& bytes) {
     return result;
 }
 
-// Expands a packed file into a temporary file that is removed again; the bytes it gave.
+// Expands a packed file to nowhere; the bytes it gave.
 Outcome ExpandToNowhere(const DisketteFile& file, bool quiet, std::int64_t& bytes) {
     bytes = 0;
-    PendingFile scratch;
-    Outcome created = scratch.CreateTemporary();
-    if (!created.Ok()) return created;
     LzhRun run;
-    Outcome ran = ExpandWhole(file.path, scratch.Path(), RunNames{file.shown, "the test's output"},
-                              quiet, run);
+    Outcome ran = TestWhole(file.path, file.shown, quiet, run);
     if (ran.Ok()) bytes = run.targetSize;
     return ran;
 }
