@@ -180,6 +180,49 @@ const OptionRow kOptions[] = {
      [](CLI::App& app, CommandLine& line, const char* names) {
          return app.add_flag(names, line.json, "a SET's listing as JSON (docs/set-listing.md)");
      }},
+    {kBuild, "--from-set",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.build.fromSet,
+                               "a set (a diskette folder, its SETUP.INI or an image) to re-span");
+     }},
+    {kBuild, "--capacity",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.build.capacity,
+                               "360K, 720K, 1.2M, 1.44M (the default), 2.88M, or a size in bytes "
+                               "(folders only)");
+     }},
+    {kBuild, "--images",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.build.images, "write FAT12 images through mtools");
+     }},
+    {kBuild, "--serial",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.build.serial,
+                               "the first image's volume serial (hex; the next diskettes count "
+                               "on); default: derived from each diskette's contents");
+     }},
+    {kBuild, "--label",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.build.label,
+                               "the volume labels: LABEL1, LABEL2, ... (default DISK)");
+     }},
+    {kBuild, "--library",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.build.library,
+                               "the MOPAK2.DLL to ship (default: libmopak2.so beside the program "
+                               "or in ../lib)");
+     }},
+    {kBuild, "--setup-exe",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_option(names, line.build.program,
+                               "a Windows build's SETUP.EXE, put on the first diskette");
+     }},
+    {kBuild, "--dry-run",
+     [](CLI::App& app, CommandLine& line, const char* names) {
+         return app.add_flag(names, line.build.dryRun,
+                             "print the plan (each file's diskette and sizes, the room left), "
+                             "write nothing");
+     }},
     // Known to every command, so that -9 is never taken for a file, and refused by all.
     {0, "-0,-1,-2,-3,-4,-5,-6,-7,-8,-9,--fast,--best",
      [](CLI::App& app, CommandLine&, const char* names) {
@@ -344,7 +387,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
     CLI::App app{"Packs files into the LZH format of the setup diskettes, expands, tests and lists "
                  "them, and extracts the files of a set of setup diskettes."};
     app.name("mopak2");
-    app.footer(std::string(kFormsNote) + kPipeNote + kSetNote + "\n" + ExitCodeTable());
+
     app.set_version_flag("--version", std::string("mopak2 ") + MOPAK2_TOOL_VERSION,
                          "print the program's version");
     app.require_subcommand(0, 1);
@@ -355,6 +398,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
     Words words;
     words.words.assign(argv + 1, argv + argc);
     words.everything = words.MayName("-h,--help");
+    if (words.everything)
+        app.footer(std::string(kFormsNote) + kPipeNote + kSetNote + "\n" + ExitCodeTable());
     Commands bareCommands = kPack;
     std::vector<std::pair<const CommandRow*, CLI::Option*>> chosenBy;
     std::vector<int> chosen(std::size(kCommands), 0);
@@ -376,7 +421,6 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
         CLI::App* command = app.add_subcommand(row.name, row.description);
         command->add_option(row.operands, line.operands, row.operandHelp);
         commandOptions.push_back(AddOptions(*command, line, Bit(row.command), words));
-        if (row.command == Command::Build) AddBuildOptions(*command, line.build);
         commands.emplace_back(&row, command);
     }
 

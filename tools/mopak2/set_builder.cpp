@@ -1,6 +1,5 @@
 #include "set_builder.h"
 
-#include <CLI/CLI.hpp>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -32,7 +31,6 @@
 #include "setup/packages/package_format.h"
 #include "setup/shell/script_values.h"
 #include "setup/shell/setup_script.h"
-
 
 namespace mopak2_tool {
 namespace {
@@ -1020,28 +1018,6 @@ int BuildFromSet(const BuildOptions& options, const std::string& output, const s
 }
 
 } // namespace
-
-void AddBuildOptions(CLI::App& build, BuildOptions& options) {
-    build.add_option("--from-set", options.fromSet,
-                     "a set (a diskette folder, its SETUP.INI or an image) to re-span");
-    build.add_option("--capacity", options.capacity,
-                     "360K, 720K, 1.2M, 1.44M (the default), 2.88M, or a size in bytes (folders "
-                     "only)");
-    build.add_flag("--images", options.images, "write FAT12 images through mtools");
-    build.add_option("--serial", options.serial,
-                     "the first image's volume serial (hex; the next diskettes count on); "
-                     "default: derived from each diskette's contents");
-    build.add_option("--label", options.label,
-                     "the volume labels: LABEL1, LABEL2, ... (default DISK)");
-    build.add_option(
-        "--library", options.library,
-        "the MOPAK2.DLL to ship (default: libmopak2.so beside the program or in ../lib)");
-    build.add_option("--setup-exe", options.program,
-                     "a Windows build's SETUP.EXE, put on the first diskette");
-    build.add_flag("--dry-run", options.dryRun,
-                   "print the plan (each file's diskette and sizes, the room left), write "
-                   "nothing");
-}
 
 int Build(const BuildOptions& options) {
     const bool fromSet = !options.fromSet.empty() || !options.diskettes.empty();

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
-
 namespace mopak2_tool {
 
 // The files do not go onto the diskettes: a file larger than one diskette, a file that does not
@@ -33,9 +29,6 @@ struct BuildOptions {
     bool verbose = false;               // -v: print the plan as well
     bool quiet = false;                 // -q: no summary
 };
-
-// Adds build's own options to its command (-f, -v, -q and --diskette are the tool's shared ones).
-void AddBuildOptions(CLI::App& build, BuildOptions& options);
 
 // Runs it; the exit code (0 on success), a failure reported on standard error naming the file
 // and the rule.
