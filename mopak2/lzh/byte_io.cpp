@@ -5,6 +5,16 @@
 
 namespace lzh {
 
+void ResetReaders() {
+    codec.inBits = 0;
+    codec.inBitCount = 0;
+    codec.inPastEndBits = 0;
+    codec.inputPos = 0;
+    codec.inputFill = 0;
+    codec.sourceEnded = false;
+    codec.bytesPastEnd = 0;
+}
+
 void RefillInput() {
     codec.inputPos = 0;
     codec.inputFill = codec.feed != nullptr

@@ -10,6 +10,8 @@
 
 namespace lzh {
 
+// Empties the byte reader and the bit reader behind it for a new run: nothing read yet.
+void ResetReaders();
 // Reads the next block of the source into the input buffer from position 0; a failed read
 // records LZH_READ_FAILED. A read that delivers 0 bytes marks the source as used up.
 void RefillInput();

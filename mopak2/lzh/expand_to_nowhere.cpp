@@ -29,13 +29,7 @@ ExpandCount ExpandToNowhere(PackSource& source) {
     CountingSink sink;
 
     std::lock_guard guard(CodecRunLock());
-    codec.inBits = 0;
-    codec.inBitCount = 0;
-    codec.inPastEndBits = 0;
-    codec.inputPos = 0;
-    codec.inputFill = 0;
-    codec.sourceEnded = false;
-    codec.bytesPastEnd = 0;
+    ResetReaders();
     codec.feed = &source;
     codec.sink = &sink;
     codec.inputBuffer = input.data();

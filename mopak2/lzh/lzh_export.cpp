@@ -52,15 +52,9 @@ void LZH(const char* source, const char* target, const char* mode, int32_t* stat
     const std::string sourceName = win::DosName(mopak2::ArgumentText(source));
     const std::string targetName = win::DosName(mopak2::ArgumentText(target));
 
-    codec.inBits = 0;
-    codec.inBitCount = 0;
-    codec.inPastEndBits = 0;
+    ResetReaders();
     codec.outBits = 0;
     codec.outBitCount = 0;
-    codec.inputPos = 0;
-    codec.inputFill = 0;
-    codec.sourceEnded = false;
-    codec.bytesPastEnd = 0;
 
     // Without both buffers no file is touched: the run reports that the target could not be
     // written, as when neither file can be had.
