@@ -19,6 +19,101 @@
 namespace lzh {
 namespace {
 
+// A tree gets an index when an insertion into it meets this many nodes; every INDEX_SAMPLE-th
+// insertion into an indexed tree then looks at its depth, and the index goes once INDEX_CREDIT
+// more of these have found it under SHALLOW_DEPTH than have found it deeper.
+constexpr unsigned INDEX_FROM = 64;
+constexpr unsigned INDEX_SAMPLE = 16;
+constexpr unsigned SHALLOW_DEPTH = 24;
+constexpr std::uint8_t INDEX_CREDIT = 8;
+
+// The highest level of the index a new node is on: 0 to INDEX_LEVELS, each next one with a
+// chance of one in four, from a sequence of numbers that does not depend on the strings.
+unsigned DrawLevel(MatchTrees& t) {
+    t.indexSeed = t.indexSeed * 1664525u + 1013904223u;
+    const unsigned bits = t.indexSeed >> 20 | 1u << (2 * INDEX_LEVELS);
+    return static_cast<unsigned>(std::countr_zero(bits)) / 2;
+}
+
+// Node x of tree `tree` goes onto levels 1 to level of the index, each right behind before[j].
+void LinkIntoIndex(MatchTrees& t, unsigned x, unsigned level, const unsigned* before) {
+    t.indexLevel[x] = static_cast<std::uint8_t>(level);
+    for (unsigned j = 0; j < level; ++j) {
+        const unsigned a = before[j];
+        const unsigned b = t.indexLink[j][a][HIGHER];
+        t.indexLink[j][x][LOWER] = static_cast<std::uint16_t>(a);
+        t.indexLink[j][x][HIGHER] = static_cast<std::uint16_t>(b);
+        t.indexLink[j][a][HIGHER] = static_cast<std::uint16_t>(x);
+        t.indexLink[j][b][LOWER] = static_cast<std::uint16_t>(x);
+    }
+}
+
+// p leaves the index of its tree (before or after it leaves the tree itself).
+[[gnu::noinline]] void UnlinkFromIndex(MatchTrees& t, unsigned p) {
+    const unsigned tree = t.window[p];
+    if (t.indexFirst[tree] == p) t.indexFirst[tree] = t.treeNeighbour[p][HIGHER];
+    for (unsigned j = 0; j < t.indexLevel[p]; ++j) {
+        const unsigned a = t.indexLink[j][p][LOWER];
+        const unsigned b = t.indexLink[j][p][HIGHER];
+        t.indexLink[j][a][HIGHER] = static_cast<std::uint16_t>(b);
+        t.indexLink[j][b][LOWER] = static_cast<std::uint16_t>(a);
+    }
+}
+
+// Every INDEX_SAMPLE-th insertion into an indexed tree: the depth of the new leaf r tells whether
+// the descent would still be long; the index goes when it has been short often enough.
+void SampleDepth(MatchTrees& t, unsigned r, unsigned tree) {
+    if (++t.indexSamples[tree] < INDEX_SAMPLE) return;
+    t.indexSamples[tree] = 0;
+    unsigned depth = 0;
+    for (unsigned a = t.treeParent[r]; a < NO_NODE && depth < SHALLOW_DEPTH; a = t.treeParent[a])
+        ++depth;
+    if (depth >= SHALLOW_DEPTH) {
+        if (t.indexCredit[tree] < INDEX_CREDIT) ++t.indexCredit[tree];
+    } else if (--t.indexCredit[tree] == 0) {
+        t.indexed[tree] = false;
+    }
+}
+
+// Leaf r was just put into its indexed tree, with its neighbours linked: it goes onto the
+// levels of the index that it draws, each behind the nearest node below it on that level, found
+// by going down the strings' order from r's neighbour below.
+[[gnu::noinline]] void AddToIndex(MatchTrees& t, unsigned r) {
+    const unsigned tree = t.window[r];
+    const unsigned anchor = ANCHOR_BASE + tree;
+    const unsigned below = t.treeNeighbour[r][LOWER];
+    if (below == NO_NODE) t.indexFirst[tree] = static_cast<std::uint16_t>(r);
+    const unsigned level = DrawLevel(t);
+    unsigned before[INDEX_LEVELS];
+    unsigned c = below == NO_NODE ? anchor : below;
+    for (unsigned j = 0; j < level; ++j) {
+        // c is on level j; the nearest node at or below it on level j + 1.
+        while (c != anchor && t.indexLevel[c] <= j) {
+            c = j == 0 ? t.treeNeighbour[c][LOWER] : t.indexLink[j - 1][c][LOWER];
+            if (c == NO_NODE) c = anchor;
+        }
+        before[j] = c;
+    }
+    LinkIntoIndex(t, r, level, before);
+    SampleDepth(t, r, tree);
+}
+
+// r takes the place of p (of the same 60 bytes) in their indexed tree's index.
+[[gnu::noinline]] void ReplaceInIndex(MatchTrees& t, unsigned r, unsigned p) {
+    const unsigned tree = t.window[r];
+    if (t.indexFirst[tree] == p) t.indexFirst[tree] = static_cast<std::uint16_t>(r);
+    const unsigned level = t.indexLevel[p];
+    t.indexLevel[r] = static_cast<std::uint8_t>(level);
+    for (unsigned i = 0; i < level; ++i) {
+        const unsigned a = t.indexLink[i][p][LOWER];
+        const unsigned b = t.indexLink[i][p][HIGHER];
+        t.indexLink[i][r][LOWER] = static_cast<std::uint16_t>(a);
+        t.indexLink[i][r][HIGHER] = static_cast<std::uint16_t>(b);
+        t.indexLink[i][a][HIGHER] = static_cast<std::uint16_t>(r);
+        t.indexLink[i][b][LOWER] = static_cast<std::uint16_t>(r);
+    }
+}
+
 // Leaf r was just put below p on side d (p is a node, not an anchor): r's neighbour on the
 // other side is p, and on side d the node that was p's neighbour there.
 void LinkNeighbours(MatchTrees& t, unsigned r, unsigned p, int d) {
@@ -51,6 +146,8 @@ void TakeOverNode(MatchTrees& t, std::uint16_t r, std::uint16_t p) {
     t.treeNeighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
     t.treeNeighbour[below][HIGHER] = r;
     t.treeNeighbour[above][LOWER] = r;
+    if (t.indexed[t.window[r]]) [[unlikely]]
+        ReplaceInIndex(t, r, p);
 }
 
 // The 8 bytes at bytes, in memory order.
@@ -273,6 +370,8 @@ struct Shortcut {
     t.treeLink[e][d] = static_cast<std::uint16_t>(r);
     t.treeParent[r] = static_cast<std::uint16_t>(e);
     LinkNeighbours(t, r, e, d);
+    if (t.indexed[window[r]]) [[unlikely]]
+        AddToIndex(t, r);
     ChainEnd leaf;
     leaf.node = static_cast<std::uint16_t>(r);
     leaf.bound[d] = static_cast<std::uint16_t>(beyond);
@@ -331,6 +430,127 @@ constexpr unsigned LONG_RUN = 32;
     return {false, 0, 0};
 }
 
+// The best match for r among the nodes from `parent`, below which r has just gone on side
+// `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
+// descent would have met. lowerLength and higherLength are how far r agrees with its neighbours
+// below and above it (0 for a missing one); both neighbours lie on the path, and L, the longest
+// match, is the longer of the two; when it is under 3 there is no match. Else the match is the
+// nearest node of the path that agrees with r for L bytes. The strings that agree with r for L
+// bytes lie together in the strings' order, around r, so there are none on the side of a
+// neighbour that agrees for fewer; and going up the path, the nodes on either side of r lie ever
+// farther from it. The way up thus stops once it has passed, on each side, a node (or a
+// neighbour) that agrees with r for fewer than L bytes.
+[[gnu::noinline]] unsigned BestOnPath(MatchTrees& t, unsigned r, unsigned parent, int side,
+                                      unsigned lowerLength, unsigned higherLength) {
+    const unsigned longest = std::max(lowerLength, higherLength);
+    if (longest < MIN_MATCH) return 0;
+    const std::uint8_t* const window = t.window;
+    unsigned best = 0;
+    bool shortBelow = lowerLength < longest; // no node below r on the path agrees for L bytes
+    bool shortAbove = higherLength < longest;
+    unsigned a = parent;
+    int from = side; // r's side of a
+    while (a < NO_NODE) {
+        const unsigned length = CompareStrings(window, r, a).length;
+        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+        if (length < longest) {
+            if (from == HIGHER)
+                shortBelow = true;
+            else
+                shortAbove = true;
+            if (shortBelow && shortAbove) break;
+        }
+        const unsigned up = t.treeParent[a];
+        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
+        a = up;
+    }
+    return best;
+}
+
+// Makes the index of tree `tree` from its list of neighbours.
+[[gnu::noinline]] void BuildIndex(MatchTrees& t, unsigned tree) {
+    const unsigned anchor = ANCHOR_BASE + tree;
+    unsigned x = t.treeLink[anchor][HIGHER];
+    if (x == NO_NODE) return;
+    while (t.treeLink[x][LOWER] != NO_NODE)
+        x = t.treeLink[x][LOWER];
+    t.indexFirst[tree] = static_cast<std::uint16_t>(x);
+    unsigned last[INDEX_LEVELS];
+    std::fill(last, last + INDEX_LEVELS, anchor);
+    for (unsigned j = 0; j < INDEX_LEVELS; ++j)
+        t.indexLink[j][anchor][HIGHER] = NO_NODE;
+    for (; x != NO_NODE; x = t.treeNeighbour[x][HIGHER]) {
+        const unsigned level = DrawLevel(t);
+        LinkIntoIndex(t, x, level, last);
+        std::fill(last, last + level, x);
+    }
+    t.indexed[tree] = true;
+    t.indexCredit[tree] = INDEX_CREDIT;
+    t.indexSamples[tree] = 0;
+}
+
+// Puts r into its indexed tree where the descent would: below its neighbour below (on the
+// higher side) when that link is free, else below its neighbour above (on the lower side,
+// which is then free), or as the root of an empty tree; the index finds the two neighbours in
+// a few comparisons. A node with the same 60 bytes, which the descent would meet, gives its
+// place to r. `match`: whether r's match is asked for; it is found on the way up from r's place
+// (BestOnPath).
+[[gnu::noinline]] Shortcut InsertByIndex(MatchTrees& t, unsigned r, bool match) {
+    const std::uint8_t* const window = t.window;
+    const unsigned tree = window[r];
+    const unsigned anchor = ANCHOR_BASE + tree;
+    unsigned before[INDEX_LEVELS];
+    unsigned below = anchor; // the last node passed, whose string lies below r's
+    unsigned belowLength = 0;
+    unsigned above = NO_NODE; // the last node met whose string lies above r's
+    unsigned aboveLength = 0;
+    for (int j = INDEX_LEVELS - 1; j >= -1; --j) {
+        for (;;) {
+            const unsigned y = j >= 0            ? t.indexLink[j][below][HIGHER]
+                               : below == anchor ? t.indexFirst[tree]
+                                                 : t.treeNeighbour[below][HIGHER];
+            if (y == NO_NODE) break;
+            if (y == above) break; // compared on a level above
+            const Comparison k = CompareStrings(window, r, y);
+            if (k.length >= LOOKAHEAD) {
+                TakeOverNode(t, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(y));
+                if (ChainEnd* ends = t.chainEnds[tree]; ends[0].node != NO_NODE)
+                    NoteTakeOver(ends, r, y);
+                return {true, LOOKAHEAD, (r - y) & WINDOW_MASK};
+            }
+            if (k.direction == LOWER) {
+                above = y;
+                aboveLength = k.length;
+                break;
+            }
+            below = y;
+            belowLength = k.length;
+        }
+        if (j >= 0) before[j] = below;
+    }
+    unsigned parent = anchor;
+    int side = HIGHER;
+    if (below != anchor && t.treeLink[below][HIGHER] == NO_NODE) {
+        parent = below;
+    } else if (above != NO_NODE) {
+        parent = above;
+        side = LOWER;
+    }
+    t.treeLink[parent][side] = static_cast<std::uint16_t>(r);
+    t.treeParent[r] = static_cast<std::uint16_t>(parent);
+    if (parent != anchor) {
+        LinkNeighbours(t, r, parent, side);
+    } else {
+        t.treeNeighbour[r][LOWER] = t.treeNeighbour[r][HIGHER] = NO_NODE;
+    }
+    if (below == anchor) t.indexFirst[tree] = static_cast<std::uint16_t>(r);
+    LinkIntoIndex(t, r, DrawLevel(t), before);
+    SampleDepth(t, r, tree);
+    if (!match) return {true, 0, 0};
+    const unsigned best = BestOnPath(t, r, parent, side, belowLength, aboveLength);
+    return {true, best >> 12, WINDOW_SIZE - (best & WINDOW_MASK)};
+}
+
 // The insertion of one position: the descent from its tree's root to the free link where it
 // goes, one node per step, so that two descents in different trees can take turns. With
 // kMatch false the descent only finds r's place: most positions are inside a match, and their
@@ -347,6 +567,11 @@ template <bool kMatch> class Descent {
         t_.treeLink[r][LOWER] = t_.treeLink[r][HIGHER] = NO_NODE;
         p_ = ANCHOR_BASE + tree;
         next_ = t_.treeLink[p_][HIGHER];
+        if (t_.indexed[tree]) [[unlikely]] {
+            // The shortcuts are tried as for any tree, and then the index instead of the descent.
+            indexed_ = true;
+            next_ = NO_NODE;
+        }
         // Inputs whose strings arrive in increasing or decreasing order, one chain or a few
         // taking turns, make each tree a few long chains that every descent walks to the end;
         // the new string then lies just beyond a recent leaf, and goes there in a comparison or
@@ -367,13 +592,22 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] bool Step() {
         if (next_ == NO_NODE) {
             if (!done_) {
+                if (indexed_) [[unlikely]] {
+                    const Shortcut found = InsertByIndex(t_, r_, kMatch);
+                    length_ = found.length;
+                    distance_ = found.distance;
+                    done_ = true;
+                    return false;
+                }
                 if constexpr (kMatch) t_.deepTree[t_.window[r_]] = steps_ >= DEEP_DESCENT;
                 Place();
+                if (steps_ >= INDEX_FROM) [[unlikely]]
+                    BuildIndex(t_, t_.window[r_]);
             }
             return false;
         }
         p_ = next_;
-        if constexpr (kMatch) ++steps_;
+        ++steps_;
         // Byte 0 is equal within a tree. The first two words from byte 1 at once; when they
         // differ, the first that differs gives the direction (and the length, when it counts).
         const std::uint8_t* const window = t_.window;
@@ -418,6 +652,8 @@ template <bool kMatch> class Descent {
         next_ = t_.treeLink[s][direction];
     }
     [[gnu::always_inline]] bool Done() const { return done_; }
+    // Whether r's tree has an index, which takes the place of the descent from the root.
+    [[gnu::always_inline]] bool Indexed() const { return indexed_; }
     [[gnu::always_inline]] void SetBest(unsigned best) { best_ = best; }
     // Puts r below node p on side direction, where the descent would have put it.
     [[gnu::always_inline]] void PlaceBelow(unsigned p, int direction) {
@@ -457,6 +693,8 @@ template <bool kMatch> class Descent {
         }
         if (((r_ - p_) & WINDOW_MASK) < NEAR_PARENT) [[unlikely]]
             RememberRun(t_, r_, p_, direction_);
+        if (indexed_) [[unlikely]]
+            AddToIndex(t_, r_);
         length_ = best_ >> 12;
         distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
         done_ = true;
@@ -473,8 +711,9 @@ template <bool kMatch> class Descent {
     // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
     // 3 are no match and are dropped at the end; any length of 3 or more beats them.
     unsigned best_ = 0;
-    unsigned steps_ = 0; // nodes met, counted when the match is asked for
+    unsigned steps_ = 0; // nodes met
     bool done_ = false;
+    bool indexed_ = false;
     unsigned length_ = 0;
     unsigned distance_ = 0;
 };
@@ -507,39 +746,6 @@ template <bool kFirstMatch, bool kSecondMatch>
 constexpr unsigned NEAR_STEPS = 32;
 constexpr unsigned RECENT_STEPS = 8;
 
-// The best match for r among the nodes from `parent`, below which r has just gone on side
-// `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
-// descent would have met. L, the longest match, is that of r's neighbour below or above it
-// (both lie on the path); when it is under 3 there is no match. Else the match is the nearest
-// node of the path that agrees with r for L bytes. Such nodes lie between the strings that agree
-// with r for fewer bytes, and the way up stops once it has passed one of those on each side: the
-// nodes above lie beyond both, outside the subtree that holds them.
-[[gnu::noinline]] unsigned BestOnPath(MatchTrees& t, unsigned r, unsigned parent, int side,
-                                      unsigned longest) {
-    if (longest < MIN_MATCH) return 0;
-    const std::uint8_t* const window = t.window;
-    unsigned best = 0;
-    bool shortBelow = false; // a node of the path below r agrees with it for fewer than L bytes
-    bool shortAbove = false;
-    unsigned a = parent;
-    int from = side; // r's side of a
-    while (a < NO_NODE) {
-        const unsigned length = CompareStrings(window, r, a).length;
-        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
-        if (length < longest) {
-            if (from == HIGHER)
-                shortBelow = true;
-            else
-                shortAbove = true;
-            if (shortBelow && shortAbove) break;
-        }
-        const unsigned up = t.treeParent[a];
-        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
-        a = up;
-    }
-    return best;
-}
-
 // Puts r into its place from x, a node of r's tree, with k the comparison of r with x, going
 // along the strings' order towards r until r lies between two neighbours: r goes below the one
 // of them that has no child on r's side, where the descent would put it. False, with nothing
@@ -566,8 +772,11 @@ template <bool kMatch>
                 parent = near;
                 side = direction;
             }
-            if constexpr (kMatch)
-                d.SetBest(BestOnPath(t, r, parent, side, std::max(k.length, b.length)));
+            if constexpr (kMatch) {
+                const bool nearBelow = direction == HIGHER; // near's string is below r's
+                d.SetBest(BestOnPath(t, r, parent, side, nearBelow ? k.length : b.length,
+                                     nearBelow ? b.length : k.length));
+            }
             d.PlaceBelow(parent, side);
             return true;
         }
@@ -625,7 +834,7 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
         return;
     }
     const int direction = k.direction;
-    if (PlaceNear(d, r, x, k, NEAR_STEPS)) return;
+    if (PlaceNear(d, r, x, k, NEAR_STEPS) || d.Indexed()) return;
     unsigned s = x;
     unsigned c = x;
     for (;;) {
@@ -740,6 +949,8 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
     ChainEnd* const ends = t.chainEnds[t.window[p]];
     if (ends[0].node != NO_NODE) [[unlikely]]
         NoteRemoval(ends, p, movedUp);
+    if (t.indexed[t.window[p]]) [[unlikely]]
+        UnlinkFromIndex(t, p);
 }
 
 } // namespace

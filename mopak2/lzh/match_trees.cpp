@@ -12,6 +12,7 @@ void ClearMatchTrees(MatchTrees& t) {
     for (int c = 0; c < 256; ++c)
         t.treeLink[ANCHOR_BASE + c][HIGHER] = NO_NODE;
     std::fill(t.treeParent, t.treeParent + WINDOW_SIZE, NO_NODE);
+    std::fill(t.indexed, t.indexed + 256, false);
     ForgetChainEnds(t);
 }
 
