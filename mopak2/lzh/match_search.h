@@ -511,7 +511,10 @@ constexpr unsigned LONG_RUN = 32;
                                                  : t.treeNeighbour[below][HIGHER];
             if (y == NO_NODE) break;
             if (y == above) break; // compared on a level above
-            const Comparison k = CompareStrings(window, r, y);
+            // y lies between the two, so r agrees with it at least as far as with both.
+            const unsigned from = std::max(1u, std::min(belowLength, aboveLength));
+            const Comparison k =
+                CompareFrom(window, r, y, from, Load8(window + r + from), Load8(window + y + from));
             if (k.length >= LOOKAHEAD) {
                 TakeOverNode(t, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(y));
                 if (ChainEnd* ends = t.chainEnds[tree]; ends[0].node != NO_NODE)
