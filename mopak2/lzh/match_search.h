@@ -745,11 +745,13 @@ template <bool kFirstMatch, bool kSecondMatch>
 }
 
 // How many strings PlaceNear passes along the strings' order before it leaves r to the descent:
-// for the copy inside a match, and for the last string of the same first two bytes; and in an
-// indexed tree, before it leaves r to the index, for either.
+// for the copy inside a match, and for the last string of the same first two bytes; and the same
+// two in an indexed tree, before it leaves r to the index (which takes some 30 comparisons in a
+// tree of 4000 strings).
 constexpr unsigned NEAR_STEPS = 32;
 constexpr unsigned RECENT_STEPS = 8;
-constexpr unsigned INDEXED_NEAR_STEPS = 2;
+constexpr unsigned INDEXED_NEAR_STEPS = 8;
+constexpr unsigned INDEXED_RECENT_STEPS = 2;
 
 // Puts r into its place from x, a node of r's tree, with k the comparison of r with x, going
 // along the strings' order towards r until r lies between two neighbours: r goes below the one
@@ -816,7 +818,7 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
         d.TakeOver(x);
         return;
     }
-    PlaceNear(d, r, x, k, d.Indexed() ? INDEXED_NEAR_STEPS : RECENT_STEPS);
+    PlaceNear(d, r, x, k, d.Indexed() ? INDEXED_RECENT_STEPS : RECENT_STEPS);
 }
 
 // Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
@@ -840,8 +842,6 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
     }
     const int direction = k.direction;
     if (d.Indexed()) {
-        // The index finds r's place in about as many comparisons as the way along the strings'
-        // order takes steps from a start this far away.
         PlaceNear(d, r, x, k, INDEXED_NEAR_STEPS);
         return;
     }
