@@ -19,9 +19,10 @@
 namespace lzh {
 namespace {
 
-// A tree gets an index when an insertion into it meets this many nodes; every INDEX_SAMPLE-th
-// insertion into an indexed tree then looks at its depth, and the index goes once INDEX_CREDIT
-// more of these have found it under SHALLOW_DEPTH than have found it deeper.
+// A tree gets an index when an insertion into it meets this many nodes (a descent that asks for
+// its match counts them; of the others, one in 32 measures the new leaf's depth); every
+// INDEX_SAMPLE-th insertion into an indexed tree then looks at its depth, and the index goes once
+// INDEX_CREDIT more of these have found it under SHALLOW_DEPTH than have found it deeper.
 constexpr unsigned INDEX_FROM = 64;
 constexpr unsigned INDEX_SAMPLE = 16;
 constexpr unsigned SHALLOW_DEPTH = 24;
@@ -71,7 +72,7 @@ void SampleDepth(MatchTrees& t, unsigned r, unsigned tree) {
     if (depth >= SHALLOW_DEPTH) {
         if (t.indexCredit[tree] < INDEX_CREDIT) ++t.indexCredit[tree];
     } else if (--t.indexCredit[tree] == 0) {
-        t.indexed[tree] = false;
+        t.treeMarks[tree] &= ~TREE_INDEXED;
     }
 }
 
@@ -146,7 +147,7 @@ void TakeOverNode(MatchTrees& t, std::uint16_t r, std::uint16_t p) {
     t.treeNeighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
     t.treeNeighbour[below][HIGHER] = r;
     t.treeNeighbour[above][LOWER] = r;
-    if (t.indexed[t.window[r]]) [[unlikely]]
+    if (t.treeMarks[t.window[r]] & TREE_INDEXED) [[unlikely]]
         ReplaceInIndex(t, r, p);
 }
 
@@ -309,7 +310,7 @@ bool Names(const ChainEnd& end, unsigned p) {
 // on the paths of the nodes below p's higher link, and of those below its lower one that were
 // not below q, and an entry whose node is older than q goes too. (The other paths only lost p,
 // and a node that moved up itself kept its neighbours, p aside.)
-[[gnu::noinline]] void NoteRemoval(ChainEnd* ends, unsigned p, unsigned q) {
+void NoteRemoval(ChainEnd* ends, unsigned p, unsigned q) {
     unsigned dropped = 0;
     for (int s = 0; s < CHAIN_ENDS && ends[s].node != NO_NODE; ++s) {
         if (Names(ends[s], p) ||
@@ -317,6 +318,14 @@ bool Names(const ChainEnd& end, unsigned p) {
             dropped |= 1u << s;
     }
     if (dropped != 0) DropChainEnds(ends, dropped);
+}
+
+// p left its tree, which has marks (q as above): its chain ends and its index learn of it.
+[[gnu::noinline]] void NoteRemoval(MatchTrees& t, unsigned p, unsigned q) {
+    const unsigned tree = t.window[p];
+    ChainEnd* const ends = t.chainEnds[tree];
+    if (ends[0].node != NO_NODE) NoteRemoval(ends, p, q);
+    if (t.treeMarks[tree] & TREE_INDEXED) UnlinkFromIndex(t, p);
 }
 
 // The result of the way past the descent.
@@ -370,7 +379,7 @@ struct Shortcut {
     t.treeLink[e][d] = static_cast<std::uint16_t>(r);
     t.treeParent[r] = static_cast<std::uint16_t>(e);
     LinkNeighbours(t, r, e, d);
-    if (t.indexed[window[r]]) [[unlikely]]
+    if (t.treeMarks[window[r]] & TREE_INDEXED) [[unlikely]]
         AddToIndex(t, r);
     ChainEnd leaf;
     leaf.node = static_cast<std::uint16_t>(r);
@@ -379,6 +388,7 @@ struct Shortcut {
     leaf.bound[d ^ 1] = static_cast<std::uint16_t>(e);
     leaf.boundPrefix[d ^ 1] = Prefix(window, e);
     RememberChild(ends, used, keep, leaf);
+    t.treeMarks[window[r]] |= TREE_ENDS;
     return {true, k.length, distance};
 }
 
@@ -418,6 +428,7 @@ constexpr unsigned LONG_RUN = 32;
     leaf.bound[d ^ 1] = static_cast<std::uint16_t>(p);
     leaf.boundPrefix[d ^ 1] = Prefix(window, p);
     RememberLeaf(ends, leaf);
+    t.treeMarks[window[r]] |= TREE_ENDS;
 }
 
 // Tries the first chain end whose neighbours' bytes 1 to 4 admit r, as PlaceBelowEnd.
@@ -484,9 +495,19 @@ constexpr unsigned LONG_RUN = 32;
         LinkIntoIndex(t, x, level, last);
         std::fill(last, last + level, x);
     }
-    t.indexed[tree] = true;
+    t.treeMarks[tree] |= TREE_INDEXED;
     t.indexCredit[tree] = INDEX_CREDIT;
     t.indexSamples[tree] = 0;
+}
+
+// Builds the index of the tree of leaf r, just placed, when r lies INDEX_FROM nodes deep or more.
+[[gnu::noinline]] void IndexIfDeep(MatchTrees& t, unsigned r) {
+    unsigned depth = 0;
+    for (unsigned a = t.treeParent[r]; a < NO_NODE; a = t.treeParent[a])
+        if (++depth >= INDEX_FROM) {
+            BuildIndex(t, t.window[r]);
+            return;
+        }
 }
 
 // Puts r into its indexed tree where the descent would: below its neighbour below (on the
@@ -570,7 +591,10 @@ template <bool kMatch> class Descent {
         t_.treeLink[r][LOWER] = t_.treeLink[r][HIGHER] = NO_NODE;
         p_ = ANCHOR_BASE + tree;
         next_ = t_.treeLink[p_][HIGHER];
-        if (t_.indexed[tree]) [[unlikely]] {
+        const unsigned marks = t_.treeMarks[tree];
+        if (marks == 0) [[likely]]
+            return;
+        if (marks & TREE_INDEXED) {
             // The shortcuts are tried as for any tree, and then the index instead of the descent.
             indexed_ = true;
             next_ = NO_NODE;
@@ -579,9 +603,12 @@ template <bool kMatch> class Descent {
         // taking turns, make each tree a few long chains that every descent walks to the end;
         // the new string then lies just beyond a recent leaf, and goes there in a comparison or
         // two. Bytes 1 to 4 against the neighbours' leave out most others at once.
+        if ((marks & TREE_ENDS) == 0) return;
         ChainEnd* const ends = t_.chainEnds[tree];
-        if (ends[0].node == NO_NODE) [[likely]]
+        if (ends[0].node == NO_NODE) {
+            t_.treeMarks[tree] = static_cast<std::uint8_t>(marks & ~TREE_ENDS);
             return;
+        }
         Shortcut found = PlaceBelowEnds(t, r, ends, kMatch);
         if (found.placed) {
             length_ = found.length;
@@ -602,15 +629,25 @@ template <bool kMatch> class Descent {
                     done_ = true;
                     return false;
                 }
-                if constexpr (kMatch) t_.deepTree[t_.window[r_]] = steps_ >= DEEP_DESCENT;
+                if constexpr (kMatch) {
+                    std::uint8_t& marks = t_.treeMarks[t_.window[r_]];
+                    marks = static_cast<std::uint8_t>((marks & ~TREE_DEEP) |
+                                                      (steps_ >= DEEP_DESCENT ? TREE_DEEP : 0));
+                }
                 Place();
-                if (steps_ >= INDEX_FROM) [[unlikely]]
-                    BuildIndex(t_, t_.window[r_]);
+                if constexpr (kMatch) {
+                    if (steps_ >= INDEX_FROM) [[unlikely]]
+                        BuildIndex(t_, t_.window[r_]);
+                } else if ((r_ * 0x9E3779B1u) >> 27 == 0) [[unlikely]] {
+                    // Descents without a match are not counted, for speed; one in 32 of them
+                    // measures its length as the new leaf's depth.
+                    IndexIfDeep(t_, r_);
+                }
             }
             return false;
         }
         p_ = next_;
-        ++steps_;
+        if constexpr (kMatch) ++steps_;
         // Byte 0 is equal within a tree. The first two words from byte 1 at once; when they
         // differ, the first that differs gives the direction (and the length, when it counts).
         const std::uint8_t* const window = t_.window;
@@ -714,7 +751,7 @@ template <bool kMatch> class Descent {
     // nearest one, without a branch (which way it would go cannot be foreseen). Lengths below
     // 3 are no match and are dropped at the end; any length of 3 or more beats them.
     unsigned best_ = 0;
-    unsigned steps_ = 0; // nodes met
+    unsigned steps_ = 0; // nodes met, counted when the match is asked for
     bool done_ = false;
     bool indexed_ = false;
     unsigned length_ = 0;
@@ -797,7 +834,7 @@ template <bool kMatch>
 // r's, when it is in r's tree still; else NO_NODE. Remembers r for the next one.
 [[gnu::always_inline]] inline unsigned Recent(MatchTrees& t, unsigned r) {
     const std::uint8_t* const window = t.window;
-    if (!t.deepTree[window[r]]) [[likely]]
+    if ((t.treeMarks[window[r]] & TREE_DEEP) == 0) [[likely]]
         return NO_NODE;
     const unsigned key = window[r] | window[r + 1] << 8;
     const unsigned x = t.recentByPrefix[key];
@@ -957,11 +994,8 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
     const unsigned above = t.treeNeighbour[p][HIGHER];
     t.treeNeighbour[below][HIGHER] = static_cast<std::uint16_t>(above);
     t.treeNeighbour[above][LOWER] = static_cast<std::uint16_t>(below);
-    ChainEnd* const ends = t.chainEnds[t.window[p]];
-    if (ends[0].node != NO_NODE) [[unlikely]]
-        NoteRemoval(ends, p, movedUp);
-    if (t.indexed[t.window[p]]) [[unlikely]]
-        UnlinkFromIndex(t, p);
+    if (t.treeMarks[t.window[p]] != 0) [[unlikely]]
+        NoteRemoval(t, p, movedUp);
 }
 
 } // namespace
