@@ -455,6 +455,14 @@ std::vector<HardInput> HardInputs(std::size_t size) {
     records("a counter in 33-byte records", "match search: chains far apart", 33, 1, false);
     records("8 counters in 16-byte records", "match search: many chains of runs", 16, 8, false);
     records("a counter in 100-byte records", "match search: chains far apart", 100, 1, false);
+    records("4 counters in 6-byte records", "match search: four chains of runs per tree", 6, 4,
+            false);
+    records("4 counters behind one tag in 8-byte records",
+            "match search: chains inside one another, of runs", 8, 4, true);
+    records("4 counters behind one tag in 16-byte records",
+            "match search: chains inside one another, of runs", 16, 4, true);
+    records("32 counters in 16-byte records", "match search: indexed trees that shortcuts serve",
+            16, 32, false);
     {
         // 61 equal bytes and then one other: every string of the run is met whole again.
         std::mt19937 own(61);

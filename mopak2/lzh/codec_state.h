@@ -73,6 +73,17 @@ struct ChainEnd {
     std::uint32_t boundPrefix[2];
 };
 
+// A tree whose descents have grown long gets an index over its strings in their order: levels
+// 1 to INDEX_LEVELS of a skip list, each a sublist of the one below (level 0 is the tree's list
+// of neighbours), a node joining each next level with a chance of one in four.
+constexpr int INDEX_LEVELS = 6;
+
+// Marks of a tree: its last descent that asked for a match met many nodes; it has an index; it may
+// have chain ends (when it has none, the mark may stay until an insertion or removal looks).
+constexpr std::uint8_t TREE_DEEP = 1;
+constexpr std::uint8_t TREE_INDEXED = 2;
+constexpr std::uint8_t TREE_ENDS = 4;
+
 // The encoder's window of past bytes and its match trees, with the result of the last search:
 // the codec's own record in CodecState, and one per thread of the parallel packer. A record
 // starts zeroed (value-initialised), as the codec's does: recentByPrefix must hold window
@@ -103,8 +114,22 @@ struct MatchTrees {
     // whose string began with them: a node near the place of the next such string, when it is
     // still in its tree with those bytes.
     std::uint16_t recentByPrefix[1 << 16];
-    // Per tree, whether its last descent that asked for a match met many nodes.
-    bool deepTree[256];
+    // Per tree, what the insertions into it and the removals from it have to look at besides
+    // the tree (TREE_DEEP, TREE_INDEXED and TREE_ENDS below; 0 for most trees, so that one test
+    // passes them all by).
+    std::uint8_t treeMarks[256];
+    // The index of the trees that have one (TREE_INDEXED): indexLink[j - 1][p] are the nodes before
+    // and after p on level j (LOWER, HIGHER), the anchor ANCHOR_BASE + c standing before the
+    // first node of tree c on every level and NO_NODE after the last (entry NO_NODE takes the
+    // writes aimed at it); indexLevel[p] is the highest level p is on, indexFirst[c] the least
+    // string of tree c. indexSeed draws the levels; indexCredit counts down the samples of a
+    // tree's depth that found it shallow, and indexSamples the insertions between samples.
+    alignas(64) std::uint16_t indexLink[INDEX_LEVELS][TREE_HIGHER_LINKS][2];
+    std::uint8_t indexLevel[WINDOW_SIZE];
+    std::uint16_t indexFirst[256];
+    std::uint8_t indexCredit[256];
+    std::uint8_t indexSamples[256];
+    std::uint32_t indexSeed;
     std::uint16_t matchLength; // 0, or 3 to 60
     std::uint16_t matchOffset; // distance - 1
 };

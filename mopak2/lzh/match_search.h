@@ -19,6 +19,102 @@
 namespace lzh {
 namespace {
 
+// A tree gets an index when an insertion into it meets this many nodes (a descent that asks for
+// its match counts them; of the others, one in 32 measures the new leaf's depth); every
+// INDEX_SAMPLE-th insertion into an indexed tree then looks at its depth, and the index goes once
+// INDEX_CREDIT more of these have found it under SHALLOW_DEPTH than have found it deeper.
+constexpr unsigned INDEX_FROM = 64;
+constexpr unsigned INDEX_SAMPLE = 16;
+constexpr unsigned SHALLOW_DEPTH = 24;
+constexpr std::uint8_t INDEX_CREDIT = 8;
+
+// The highest level of the index a new node is on: 0 to INDEX_LEVELS, each next one with a
+// chance of one in four, from a sequence of numbers that does not depend on the strings.
+unsigned DrawLevel(MatchTrees& t) {
+    t.indexSeed = t.indexSeed * 1664525u + 1013904223u;
+    const unsigned bits = t.indexSeed >> 20 | 1u << (2 * INDEX_LEVELS);
+    return static_cast<unsigned>(std::countr_zero(bits)) / 2;
+}
+
+// Node x of tree `tree` goes onto levels 1 to level of the index, each right behind before[j].
+void LinkIntoIndex(MatchTrees& t, unsigned x, unsigned level, const unsigned* before) {
+    t.indexLevel[x] = static_cast<std::uint8_t>(level);
+    for (unsigned j = 0; j < level; ++j) {
+        const unsigned a = before[j];
+        const unsigned b = t.indexLink[j][a][HIGHER];
+        t.indexLink[j][x][LOWER] = static_cast<std::uint16_t>(a);
+        t.indexLink[j][x][HIGHER] = static_cast<std::uint16_t>(b);
+        t.indexLink[j][a][HIGHER] = static_cast<std::uint16_t>(x);
+        t.indexLink[j][b][LOWER] = static_cast<std::uint16_t>(x);
+    }
+}
+
+// p leaves the index of its tree (before or after it leaves the tree itself).
+[[gnu::noinline]] void UnlinkFromIndex(MatchTrees& t, unsigned p) {
+    const unsigned tree = t.window[p];
+    if (t.indexFirst[tree] == p) t.indexFirst[tree] = t.treeNeighbour[p][HIGHER];
+    for (unsigned j = 0; j < t.indexLevel[p]; ++j) {
+        const unsigned a = t.indexLink[j][p][LOWER];
+        const unsigned b = t.indexLink[j][p][HIGHER];
+        t.indexLink[j][a][HIGHER] = static_cast<std::uint16_t>(b);
+        t.indexLink[j][b][LOWER] = static_cast<std::uint16_t>(a);
+    }
+}
+
+// Every INDEX_SAMPLE-th insertion into an indexed tree: the depth of the new leaf r tells whether
+// the descent would still be long; the index goes when it has been short often enough.
+void SampleDepth(MatchTrees& t, unsigned r, unsigned tree) {
+    if (++t.indexSamples[tree] < INDEX_SAMPLE) return;
+    t.indexSamples[tree] = 0;
+    unsigned depth = 0;
+    for (unsigned a = t.treeParent[r]; a < NO_NODE && depth < SHALLOW_DEPTH; a = t.treeParent[a])
+        ++depth;
+    if (depth >= SHALLOW_DEPTH) {
+        if (t.indexCredit[tree] < INDEX_CREDIT) ++t.indexCredit[tree];
+    } else if (--t.indexCredit[tree] == 0) {
+        t.treeMarks[tree] &= ~TREE_INDEXED;
+    }
+}
+
+// Leaf r was just put into its indexed tree, with its neighbours linked: it goes onto the
+// levels of the index that it draws, each behind the nearest node below it on that level, found
+// by going down the strings' order from r's neighbour below.
+[[gnu::noinline]] void AddToIndex(MatchTrees& t, unsigned r) {
+    const unsigned tree = t.window[r];
+    const unsigned anchor = ANCHOR_BASE + tree;
+    const unsigned below = t.treeNeighbour[r][LOWER];
+    if (below == NO_NODE) t.indexFirst[tree] = static_cast<std::uint16_t>(r);
+    const unsigned level = DrawLevel(t);
+    unsigned before[INDEX_LEVELS];
+    unsigned c = below == NO_NODE ? anchor : below;
+    for (unsigned j = 0; j < level; ++j) {
+        // c is on level j; the nearest node at or below it on level j + 1.
+        while (c != anchor && t.indexLevel[c] <= j) {
+            c = j == 0 ? t.treeNeighbour[c][LOWER] : t.indexLink[j - 1][c][LOWER];
+            if (c == NO_NODE) c = anchor;
+        }
+        before[j] = c;
+    }
+    LinkIntoIndex(t, r, level, before);
+    SampleDepth(t, r, tree);
+}
+
+// r takes the place of p (of the same 60 bytes) in their indexed tree's index.
+[[gnu::noinline]] void ReplaceInIndex(MatchTrees& t, unsigned r, unsigned p) {
+    const unsigned tree = t.window[r];
+    if (t.indexFirst[tree] == p) t.indexFirst[tree] = static_cast<std::uint16_t>(r);
+    const unsigned level = t.indexLevel[p];
+    t.indexLevel[r] = static_cast<std::uint8_t>(level);
+    for (unsigned i = 0; i < level; ++i) {
+        const unsigned a = t.indexLink[i][p][LOWER];
+        const unsigned b = t.indexLink[i][p][HIGHER];
+        t.indexLink[i][r][LOWER] = static_cast<std::uint16_t>(a);
+        t.indexLink[i][r][HIGHER] = static_cast<std::uint16_t>(b);
+        t.indexLink[i][a][HIGHER] = static_cast<std::uint16_t>(r);
+        t.indexLink[i][b][LOWER] = static_cast<std::uint16_t>(r);
+    }
+}
+
 // Leaf r was just put below p on side d (p is a node, not an anchor): r's neighbour on the
 // other side is p, and on side d the node that was p's neighbour there.
 void LinkNeighbours(MatchTrees& t, unsigned r, unsigned p, int d) {
@@ -51,6 +147,8 @@ void TakeOverNode(MatchTrees& t, std::uint16_t r, std::uint16_t p) {
     t.treeNeighbour[r][HIGHER] = static_cast<std::uint16_t>(above);
     t.treeNeighbour[below][HIGHER] = r;
     t.treeNeighbour[above][LOWER] = r;
+    if (t.treeMarks[t.window[r]] & TREE_INDEXED) [[unlikely]]
+        ReplaceInIndex(t, r, p);
 }
 
 // The 8 bytes at bytes, in memory order.
@@ -212,7 +310,7 @@ bool Names(const ChainEnd& end, unsigned p) {
 // on the paths of the nodes below p's higher link, and of those below its lower one that were
 // not below q, and an entry whose node is older than q goes too. (The other paths only lost p,
 // and a node that moved up itself kept its neighbours, p aside.)
-[[gnu::noinline]] void NoteRemoval(ChainEnd* ends, unsigned p, unsigned q) {
+void NoteRemoval(ChainEnd* ends, unsigned p, unsigned q) {
     unsigned dropped = 0;
     for (int s = 0; s < CHAIN_ENDS && ends[s].node != NO_NODE; ++s) {
         if (Names(ends[s], p) ||
@@ -220,6 +318,14 @@ bool Names(const ChainEnd& end, unsigned p) {
             dropped |= 1u << s;
     }
     if (dropped != 0) DropChainEnds(ends, dropped);
+}
+
+// p left its tree, which has marks (q as above): its chain ends and its index learn of it.
+[[gnu::noinline]] void NoteRemoval(MatchTrees& t, unsigned p, unsigned q) {
+    const unsigned tree = t.window[p];
+    ChainEnd* const ends = t.chainEnds[tree];
+    if (ends[0].node != NO_NODE) NoteRemoval(ends, p, q);
+    if (t.treeMarks[tree] & TREE_INDEXED) UnlinkFromIndex(t, p);
 }
 
 // The result of the way past the descent.
@@ -273,6 +379,8 @@ struct Shortcut {
     t.treeLink[e][d] = static_cast<std::uint16_t>(r);
     t.treeParent[r] = static_cast<std::uint16_t>(e);
     LinkNeighbours(t, r, e, d);
+    if (t.treeMarks[window[r]] & TREE_INDEXED) [[unlikely]]
+        AddToIndex(t, r);
     ChainEnd leaf;
     leaf.node = static_cast<std::uint16_t>(r);
     leaf.bound[d] = static_cast<std::uint16_t>(beyond);
@@ -280,6 +388,7 @@ struct Shortcut {
     leaf.bound[d ^ 1] = static_cast<std::uint16_t>(e);
     leaf.boundPrefix[d ^ 1] = Prefix(window, e);
     RememberChild(ends, used, keep, leaf);
+    t.treeMarks[window[r]] |= TREE_ENDS;
     return {true, k.length, distance};
 }
 
@@ -319,6 +428,7 @@ constexpr unsigned LONG_RUN = 32;
     leaf.bound[d ^ 1] = static_cast<std::uint16_t>(p);
     leaf.boundPrefix[d ^ 1] = Prefix(window, p);
     RememberLeaf(ends, leaf);
+    t.treeMarks[window[r]] |= TREE_ENDS;
 }
 
 // Tries the first chain end whose neighbours' bytes 1 to 4 admit r, as PlaceBelowEnd.
@@ -329,6 +439,140 @@ constexpr unsigned LONG_RUN = 32;
             return PlaceBelowEnd(t, r, ends, s, match);
     }
     return {false, 0, 0};
+}
+
+// The best match for r among the nodes from `parent`, below which r has just gone on side
+// `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
+// descent would have met. lowerLength and higherLength are how far r agrees with its neighbours
+// below and above it (0 for a missing one); both neighbours lie on the path, and L, the longest
+// match, is the longer of the two; when it is under 3 there is no match. Else the match is the
+// nearest node of the path that agrees with r for L bytes. The strings that agree with r for L
+// bytes lie together in the strings' order, around r, so there are none on the side of a
+// neighbour that agrees for fewer; and going up the path, the nodes on either side of r lie ever
+// farther from it. The way up thus stops once it has passed, on each side, a node (or a
+// neighbour) that agrees with r for fewer than L bytes.
+[[gnu::noinline]] unsigned BestOnPath(MatchTrees& t, unsigned r, unsigned parent, int side,
+                                      unsigned lowerLength, unsigned higherLength) {
+    const unsigned longest = std::max(lowerLength, higherLength);
+    if (longest < MIN_MATCH) return 0;
+    const std::uint8_t* const window = t.window;
+    unsigned best = 0;
+    bool shortBelow = lowerLength < longest; // no node below r on the path agrees for L bytes
+    bool shortAbove = higherLength < longest;
+    unsigned a = parent;
+    int from = side; // r's side of a
+    while (a < NO_NODE) {
+        const unsigned length = CompareStrings(window, r, a).length;
+        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+        if (length < longest) {
+            if (from == HIGHER)
+                shortBelow = true;
+            else
+                shortAbove = true;
+            if (shortBelow && shortAbove) break;
+        }
+        const unsigned up = t.treeParent[a];
+        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
+        a = up;
+    }
+    return best;
+}
+
+// Makes the index of tree `tree` from its list of neighbours.
+[[gnu::noinline]] void BuildIndex(MatchTrees& t, unsigned tree) {
+    const unsigned anchor = ANCHOR_BASE + tree;
+    unsigned x = t.treeLink[anchor][HIGHER];
+    if (x == NO_NODE) return;
+    while (t.treeLink[x][LOWER] != NO_NODE)
+        x = t.treeLink[x][LOWER];
+    t.indexFirst[tree] = static_cast<std::uint16_t>(x);
+    unsigned last[INDEX_LEVELS];
+    std::fill(last, last + INDEX_LEVELS, anchor);
+    for (unsigned j = 0; j < INDEX_LEVELS; ++j)
+        t.indexLink[j][anchor][HIGHER] = NO_NODE;
+    for (; x != NO_NODE; x = t.treeNeighbour[x][HIGHER]) {
+        const unsigned level = DrawLevel(t);
+        LinkIntoIndex(t, x, level, last);
+        std::fill(last, last + level, x);
+    }
+    t.treeMarks[tree] |= TREE_INDEXED;
+    t.indexCredit[tree] = INDEX_CREDIT;
+    t.indexSamples[tree] = 0;
+}
+
+// Builds the index of the tree of leaf r, just placed, when r lies INDEX_FROM nodes deep or more.
+[[gnu::noinline]] void IndexIfDeep(MatchTrees& t, unsigned r) {
+    unsigned depth = 0;
+    for (unsigned a = t.treeParent[r]; a < NO_NODE; a = t.treeParent[a])
+        if (++depth >= INDEX_FROM) {
+            BuildIndex(t, t.window[r]);
+            return;
+        }
+}
+
+// Puts r into its indexed tree where the descent would: below its neighbour below (on the
+// higher side) when that link is free, else below its neighbour above (on the lower side,
+// which is then free), or as the root of an empty tree; the index finds the two neighbours in
+// a few comparisons. A node with the same 60 bytes, which the descent would meet, gives its
+// place to r. `match`: whether r's match is asked for; it is found on the way up from r's place
+// (BestOnPath).
+[[gnu::noinline]] Shortcut InsertByIndex(MatchTrees& t, unsigned r, bool match) {
+    const std::uint8_t* const window = t.window;
+    const unsigned tree = window[r];
+    const unsigned anchor = ANCHOR_BASE + tree;
+    unsigned before[INDEX_LEVELS];
+    unsigned below = anchor; // the last node passed, whose string lies below r's
+    unsigned belowLength = 0;
+    unsigned above = NO_NODE; // the last node met whose string lies above r's
+    unsigned aboveLength = 0;
+    for (int j = INDEX_LEVELS - 1; j >= -1; --j) {
+        for (;;) {
+            const unsigned y = j >= 0            ? t.indexLink[j][below][HIGHER]
+                               : below == anchor ? t.indexFirst[tree]
+                                                 : t.treeNeighbour[below][HIGHER];
+            if (y == NO_NODE) break;
+            if (y == above) break; // compared on a level above
+            // y lies between the two, so r agrees with it at least as far as with both.
+            const unsigned from = std::max(1u, std::min(belowLength, aboveLength));
+            const Comparison k =
+                CompareFrom(window, r, y, from, Load8(window + r + from), Load8(window + y + from));
+            if (k.length >= LOOKAHEAD) {
+                TakeOverNode(t, static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(y));
+                if (ChainEnd* ends = t.chainEnds[tree]; ends[0].node != NO_NODE)
+                    NoteTakeOver(ends, r, y);
+                return {true, LOOKAHEAD, (r - y) & WINDOW_MASK};
+            }
+            if (k.direction == LOWER) {
+                above = y;
+                aboveLength = k.length;
+                break;
+            }
+            below = y;
+            belowLength = k.length;
+        }
+        if (j >= 0) before[j] = below;
+    }
+    unsigned parent = anchor;
+    int side = HIGHER;
+    if (below != anchor && t.treeLink[below][HIGHER] == NO_NODE) {
+        parent = below;
+    } else if (above != NO_NODE) {
+        parent = above;
+        side = LOWER;
+    }
+    t.treeLink[parent][side] = static_cast<std::uint16_t>(r);
+    t.treeParent[r] = static_cast<std::uint16_t>(parent);
+    if (parent != anchor) {
+        LinkNeighbours(t, r, parent, side);
+    } else {
+        t.treeNeighbour[r][LOWER] = t.treeNeighbour[r][HIGHER] = NO_NODE;
+    }
+    if (below == anchor) t.indexFirst[tree] = static_cast<std::uint16_t>(r);
+    LinkIntoIndex(t, r, DrawLevel(t), before);
+    SampleDepth(t, r, tree);
+    if (!match) return {true, 0, 0};
+    const unsigned best = BestOnPath(t, r, parent, side, belowLength, aboveLength);
+    return {true, best >> 12, WINDOW_SIZE - (best & WINDOW_MASK)};
 }
 
 // The insertion of one position: the descent from its tree's root to the free link where it
@@ -347,13 +591,24 @@ template <bool kMatch> class Descent {
         t_.treeLink[r][LOWER] = t_.treeLink[r][HIGHER] = NO_NODE;
         p_ = ANCHOR_BASE + tree;
         next_ = t_.treeLink[p_][HIGHER];
+        const unsigned marks = t_.treeMarks[tree];
+        if (marks == 0) [[likely]]
+            return;
+        if (marks & TREE_INDEXED) {
+            // The shortcuts are tried as for any tree, and then the index instead of the descent.
+            indexed_ = true;
+            next_ = NO_NODE;
+        }
         // Inputs whose strings arrive in increasing or decreasing order, one chain or a few
         // taking turns, make each tree a few long chains that every descent walks to the end;
         // the new string then lies just beyond a recent leaf, and goes there in a comparison or
         // two. Bytes 1 to 4 against the neighbours' leave out most others at once.
+        if ((marks & TREE_ENDS) == 0) return;
         ChainEnd* const ends = t_.chainEnds[tree];
-        if (ends[0].node == NO_NODE) [[likely]]
+        if (ends[0].node == NO_NODE) {
+            t_.treeMarks[tree] = static_cast<std::uint8_t>(marks & ~TREE_ENDS);
             return;
+        }
         Shortcut found = PlaceBelowEnds(t, r, ends, kMatch);
         if (found.placed) {
             length_ = found.length;
@@ -367,8 +622,27 @@ template <bool kMatch> class Descent {
     [[gnu::always_inline]] bool Step() {
         if (next_ == NO_NODE) {
             if (!done_) {
-                if constexpr (kMatch) t_.deepTree[t_.window[r_]] = steps_ >= DEEP_DESCENT;
+                if (indexed_) [[unlikely]] {
+                    const Shortcut found = InsertByIndex(t_, r_, kMatch);
+                    length_ = found.length;
+                    distance_ = found.distance;
+                    done_ = true;
+                    return false;
+                }
+                if constexpr (kMatch) {
+                    std::uint8_t& marks = t_.treeMarks[t_.window[r_]];
+                    marks = static_cast<std::uint8_t>((marks & ~TREE_DEEP) |
+                                                      (steps_ >= DEEP_DESCENT ? TREE_DEEP : 0));
+                }
                 Place();
+                if constexpr (kMatch) {
+                    if (steps_ >= INDEX_FROM) [[unlikely]]
+                        BuildIndex(t_, t_.window[r_]);
+                } else if ((r_ * 0x9E3779B1u) >> 27 == 0) [[unlikely]] {
+                    // Descents without a match are not counted, for speed; one in 32 of them
+                    // measures its length as the new leaf's depth.
+                    IndexIfDeep(t_, r_);
+                }
             }
             return false;
         }
@@ -418,6 +692,8 @@ template <bool kMatch> class Descent {
         next_ = t_.treeLink[s][direction];
     }
     [[gnu::always_inline]] bool Done() const { return done_; }
+    // Whether r's tree has an index, which takes the place of the descent from the root.
+    [[gnu::always_inline]] bool Indexed() const { return indexed_; }
     [[gnu::always_inline]] void SetBest(unsigned best) { best_ = best; }
     // Puts r below node p on side direction, where the descent would have put it.
     [[gnu::always_inline]] void PlaceBelow(unsigned p, int direction) {
@@ -457,6 +733,8 @@ template <bool kMatch> class Descent {
         }
         if (((r_ - p_) & WINDOW_MASK) < NEAR_PARENT) [[unlikely]]
             RememberRun(t_, r_, p_, direction_);
+        if (indexed_) [[unlikely]]
+            AddToIndex(t_, r_);
         length_ = best_ >> 12;
         distance_ = WINDOW_SIZE - (best_ & WINDOW_MASK);
         done_ = true;
@@ -475,6 +753,7 @@ template <bool kMatch> class Descent {
     unsigned best_ = 0;
     unsigned steps_ = 0; // nodes met, counted when the match is asked for
     bool done_ = false;
+    bool indexed_ = false;
     unsigned length_ = 0;
     unsigned distance_ = 0;
 };
@@ -502,43 +781,14 @@ template <bool kFirstMatch, bool kSecondMatch>
     }
 }
 
-// How many strings PlaceNear passes along the strings' order before it leaves r to the descent.
-// for the copy inside a match, and for the last string of the same first two bytes.
+// How many strings PlaceNear passes along the strings' order before it leaves r to the descent:
+// for the copy inside a match, and for the last string of the same first two bytes; and the same
+// two in an indexed tree, before it leaves r to the index (which takes some 30 comparisons in a
+// tree of 4000 strings).
 constexpr unsigned NEAR_STEPS = 32;
 constexpr unsigned RECENT_STEPS = 8;
-
-// The best match for r among the nodes from `parent`, below which r has just gone on side
-// `side`, up to its tree's root, as Descent's best_. Every node of that path is a node the
-// descent would have met. L, the longest match, is that of r's neighbour below or above it
-// (both lie on the path); when it is under 3 there is no match. Else the match is the nearest
-// node of the path that agrees with r for L bytes. Such nodes lie between the strings that agree
-// with r for fewer bytes, and the way up stops once it has passed one of those on each side: the
-// nodes above lie beyond both, outside the subtree that holds them.
-[[gnu::noinline]] unsigned BestOnPath(MatchTrees& t, unsigned r, unsigned parent, int side,
-                                      unsigned longest) {
-    if (longest < MIN_MATCH) return 0;
-    const std::uint8_t* const window = t.window;
-    unsigned best = 0;
-    bool shortBelow = false; // a node of the path below r agrees with it for fewer than L bytes
-    bool shortAbove = false;
-    unsigned a = parent;
-    int from = side; // r's side of a
-    while (a < NO_NODE) {
-        const unsigned length = CompareStrings(window, r, a).length;
-        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
-        if (length < longest) {
-            if (from == HIGHER)
-                shortBelow = true;
-            else
-                shortAbove = true;
-            if (shortBelow && shortAbove) break;
-        }
-        const unsigned up = t.treeParent[a];
-        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
-        a = up;
-    }
-    return best;
-}
+constexpr unsigned INDEXED_NEAR_STEPS = 8;
+constexpr unsigned INDEXED_RECENT_STEPS = 2;
 
 // Puts r into its place from x, a node of r's tree, with k the comparison of r with x, going
 // along the strings' order towards r until r lies between two neighbours: r goes below the one
@@ -566,8 +816,11 @@ template <bool kMatch>
                 parent = near;
                 side = direction;
             }
-            if constexpr (kMatch)
-                d.SetBest(BestOnPath(t, r, parent, side, std::max(k.length, b.length)));
+            if constexpr (kMatch) {
+                const bool nearBelow = direction == HIGHER; // near's string is below r's
+                d.SetBest(BestOnPath(t, r, parent, side, nearBelow ? k.length : b.length,
+                                     nearBelow ? b.length : k.length));
+            }
             d.PlaceBelow(parent, side);
             return true;
         }
@@ -581,7 +834,7 @@ template <bool kMatch>
 // r's, when it is in r's tree still; else NO_NODE. Remembers r for the next one.
 [[gnu::always_inline]] inline unsigned Recent(MatchTrees& t, unsigned r) {
     const std::uint8_t* const window = t.window;
-    if (!t.deepTree[window[r]]) [[likely]]
+    if ((t.treeMarks[window[r]] & TREE_DEEP) == 0) [[likely]]
         return NO_NODE;
     const unsigned key = window[r] | window[r + 1] << 8;
     const unsigned x = t.recentByPrefix[key];
@@ -602,7 +855,7 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
         d.TakeOver(x);
         return;
     }
-    PlaceNear(d, r, x, k, RECENT_STEPS);
+    PlaceNear(d, r, x, k, d.Indexed() ? INDEXED_RECENT_STEPS : RECENT_STEPS);
 }
 
 // Brings descent d of r, just made, to the lowest node whose subtree's range of strings holds
@@ -625,6 +878,10 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
         return;
     }
     const int direction = k.direction;
+    if (d.Indexed()) {
+        PlaceNear(d, r, x, k, INDEXED_NEAR_STEPS);
+        return;
+    }
     if (PlaceNear(d, r, x, k, NEAR_STEPS)) return;
     unsigned s = x;
     unsigned c = x;
@@ -737,9 +994,8 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
     const unsigned above = t.treeNeighbour[p][HIGHER];
     t.treeNeighbour[below][HIGHER] = static_cast<std::uint16_t>(above);
     t.treeNeighbour[above][LOWER] = static_cast<std::uint16_t>(below);
-    ChainEnd* const ends = t.chainEnds[t.window[p]];
-    if (ends[0].node != NO_NODE) [[unlikely]]
-        NoteRemoval(ends, p, movedUp);
+    if (t.treeMarks[t.window[p]] != 0) [[unlikely]]
+        NoteRemoval(t, p, movedUp);
 }
 
 } // namespace

@@ -12,13 +12,15 @@ void ClearMatchTrees(MatchTrees& t) {
     for (int c = 0; c < 256; ++c)
         t.treeLink[ANCHOR_BASE + c][HIGHER] = NO_NODE;
     std::fill(t.treeParent, t.treeParent + WINDOW_SIZE, NO_NODE);
+    std::fill(t.treeMarks, t.treeMarks + 256, 0);
     ForgetChainEnds(t);
 }
 
 void ForgetChainEnds(MatchTrees& t) {
     for (auto& ends : t.chainEnds)
         std::fill(ends, ends + CHAIN_ENDS, NO_CHAIN_END);
-    std::fill(t.deepTree, t.deepTree + 256, false);
+    for (auto& marks : t.treeMarks)
+        marks &= TREE_INDEXED;
 }
 
 void ClearMatchTrees() {
