@@ -520,6 +520,25 @@ class Options(unittest.TestCase):
                      b"symbolic", b"6   no whole packed file"):
             self.assertIn(line, result.stdout)
 
+    def test_help_lists_every_command_and_option(self):
+        # The parsers are built only for what the command line names, except for the help.
+        result = run(self.folder, "--help")
+        self.assertEqual(result.returncode, 0)
+        commands = result.stdout.split(b"Subcommands:\n")[-1].split(b"\n\n")[0]
+        self.assertEqual([line.split()[0] for line in commands.splitlines()],
+                         [b"pack", b"expand", b"test", b"list", b"extract", b"build"])
+        for word in (b"-d,--decompress", b"-t,--test", b"-l,--list", b"-k,--keep",
+                     b"-T,--threads", b"-c,--stdout", b"--json", b"-0,-1,-2"):
+            self.assertIn(word, result.stdout)
+        for words, shown in ((["build", "--help"], (b"--from-set", b"--capacity", b"--dry-run",
+                                                    b"--diskette", b"-f,--force")),
+                             (["list", "--help"], (b"--json", b"--include", b"--dest")),
+                             (["-th"], (b"-T,--threads", b"\n  extract "))):
+            result = run(self.folder, *words)
+            self.assertEqual(result.returncode, 0, words)
+            for word in shown:
+                self.assertIn(word, result.stdout, words)
+
 
 class Pipes(unittest.TestCase):
     SIZE = 21 * 1024 * 1024
