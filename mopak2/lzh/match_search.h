@@ -462,14 +462,18 @@ constexpr unsigned LONG_RUN = 32;
     unsigned a = parent;
     int from = side; // r's side of a
     while (a < NO_NODE) {
-        const unsigned length = CompareStrings(window, r, a).length;
-        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
-        if (length < longest) {
-            if (from == HIGHER)
-                shortBelow = true;
-            else
-                shortAbove = true;
-            if (shortBelow && shortAbove) break;
+        // a lies below r when r is on its higher side; on a side already known to fall short, a
+        // agrees for fewer than L bytes too and needs no comparison.
+        if (!(from == HIGHER ? shortBelow : shortAbove)) {
+            const unsigned length = CompareStrings(window, r, a).length;
+            best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+            if (length < longest) {
+                if (from == HIGHER)
+                    shortBelow = true;
+                else
+                    shortAbove = true;
+                if (shortBelow && shortAbove) break;
+            }
         }
         const unsigned up = t.treeParent[a];
         from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
