@@ -457,23 +457,27 @@ constexpr unsigned LONG_RUN = 32;
     if (longest < MIN_MATCH) return 0;
     const std::uint8_t* const window = t.window;
     unsigned best = 0;
-    bool shortBelow = lowerLength < longest; // no node below r on the path agrees for L bytes
-    bool shortAbove = higherLength < longest;
     unsigned a = parent;
-    int from = side; // r's side of a
+    int from = side; // r's side of a: HIGHER when a's string lies below r's
+    // The side that has fallen short, named as `from` names a node's (HIGHER: below r); -1 while
+    // neither has. Until one has, every node is compared, and the first that agrees for fewer
+    // than L bytes closes its side.
+    int closed = lowerLength < longest ? HIGHER : higherLength < longest ? LOWER : -1;
+    while (closed < 0 && a < NO_NODE) {
+        const unsigned length = CompareStrings(window, r, a).length;
+        best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+        if (length < longest) closed = from;
+        const unsigned up = t.treeParent[a];
+        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
+        a = up;
+    }
+    // Then the nodes on the closed side agree for fewer than L bytes and are passed without a
+    // comparison; the way up ends at the first node on the other side that falls short too.
     while (a < NO_NODE) {
-        // a lies below r when r is on its higher side; on a side already known to fall short, a
-        // agrees for fewer than L bytes too and needs no comparison.
-        if (!(from == HIGHER ? shortBelow : shortAbove)) {
+        if (from != closed) {
             const unsigned length = CompareStrings(window, r, a).length;
             best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
-            if (length < longest) {
-                if (from == HIGHER)
-                    shortBelow = true;
-                else
-                    shortAbove = true;
-                if (shortBelow && shortAbove) break;
-            }
+            if (length < longest) break;
         }
         const unsigned up = t.treeParent[a];
         from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
