@@ -463,6 +463,12 @@ std::vector<HardInput> HardInputs(std::size_t size) {
             "match search: chains inside one another, of runs", 16, 4, true);
     records("32 counters in 16-byte records", "match search: indexed trees that shortcuts serve",
             16, 32, false);
+    records("8 counters behind one tag in 8-byte records",
+            "match search: many chains inside one another, of runs", 8, 8, true);
+    records("8 counters in 24-byte records", "match search: many chains of longer runs", 24, 8,
+            false);
+    records("6 counters in 64-byte records", "match search: chains of runs longer than a string",
+            64, 6, false);
     {
         // 61 equal bytes and then one other: every string of the run is met whole again.
         std::mt19937 own(61);

@@ -124,11 +124,13 @@ struct MatchTrees {
     // writes aimed at it); indexLevel[p] is the highest level p is on, indexFirst[c] the least
     // string of tree c. indexSeed draws the levels; indexCredit counts down the samples of a
     // tree's depth that found it shallow, and indexSamples the insertions between samples.
+    // indexReach[c] tells whether the long walks from the copy serve tree c (above 0: they do).
     alignas(64) std::uint16_t indexLink[INDEX_LEVELS][TREE_HIGHER_LINKS][2];
     std::uint8_t indexLevel[WINDOW_SIZE];
     std::uint16_t indexFirst[256];
     std::uint8_t indexCredit[256];
     std::uint8_t indexSamples[256];
+    std::uint8_t indexReach[256];
     std::uint32_t indexSeed;
     std::uint16_t matchLength; // 0, or 3 to 60
     std::uint16_t matchOffset; // distance - 1

@@ -457,19 +457,27 @@ constexpr unsigned LONG_RUN = 32;
     if (longest < MIN_MATCH) return 0;
     const std::uint8_t* const window = t.window;
     unsigned best = 0;
-    bool shortBelow = lowerLength < longest; // no node below r on the path agrees for L bytes
-    bool shortAbove = higherLength < longest;
     unsigned a = parent;
-    int from = side; // r's side of a
-    while (a < NO_NODE) {
+    int from = side; // r's side of a: HIGHER when a's string lies below r's
+    // The side that has fallen short, named as `from` names a node's (HIGHER: below r); -1 while
+    // neither has. Until one has, every node is compared, and the first that agrees for fewer
+    // than L bytes closes its side.
+    int closed = lowerLength < longest ? HIGHER : higherLength < longest ? LOWER : -1;
+    while (closed < 0 && a < NO_NODE) {
         const unsigned length = CompareStrings(window, r, a).length;
         best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
-        if (length < longest) {
-            if (from == HIGHER)
-                shortBelow = true;
-            else
-                shortAbove = true;
-            if (shortBelow && shortAbove) break;
+        if (length < longest) closed = from;
+        const unsigned up = t.treeParent[a];
+        from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
+        a = up;
+    }
+    // Then the nodes on the closed side agree for fewer than L bytes and are passed without a
+    // comparison; the way up ends at the first node on the other side that falls short too.
+    while (a < NO_NODE) {
+        if (from != closed) {
+            const unsigned length = CompareStrings(window, r, a).length;
+            best = std::max(best, length << 12 | ((a - r) & WINDOW_MASK));
+            if (length < longest) break;
         }
         const unsigned up = t.treeParent[a];
         from = t.treeLink[up][HIGHER] == a ? HIGHER : LOWER;
@@ -498,6 +506,7 @@ constexpr unsigned LONG_RUN = 32;
     t.treeMarks[tree] |= TREE_INDEXED;
     t.indexCredit[tree] = INDEX_CREDIT;
     t.indexSamples[tree] = 0;
+    t.indexReach[tree] = 0;
 }
 
 // Builds the index of the tree of leaf r, just placed, when r lies INDEX_FROM nodes deep or more.
@@ -788,15 +797,24 @@ template <bool kFirstMatch, bool kSecondMatch>
 constexpr unsigned NEAR_STEPS = 32;
 constexpr unsigned RECENT_STEPS = 8;
 constexpr unsigned INDEXED_NEAR_STEPS = 8;
+// In an indexed tree where they often end in place beyond INDEXED_NEAR_STEPS, the walks from the
+// copy go up to INDEXED_FAR_STEPS; one insertion in REACH_SAMPLE walks that far in any indexed
+// tree. A far walk that ends beyond INDEXED_NEAR_STEPS (saving the index) raises the tree's
+// indexReach by REACH_GAIN, one that fails (costing the extra steps) lowers it by one.
+constexpr unsigned INDEXED_FAR_STEPS = 16;
+constexpr unsigned REACH_SAMPLE = 16;
+constexpr unsigned REACH_GAIN = 4;
+constexpr unsigned REACH_MAX = 64;
 constexpr unsigned INDEXED_RECENT_STEPS = 2;
 
 // Puts r into its place from x, a node of r's tree, with k the comparison of r with x, going
 // along the strings' order towards r until r lies between two neighbours: r goes below the one
-// of them that has no child on r's side, where the descent would put it. False, with nothing
-// changed, when r is more than NEAR_STEPS strings away from x.
+// of them that has no child on r's side, where the descent would put it. 0, with nothing
+// changed, when r is more than maxSteps strings away from x; else how many strings it went
+// along, plus one.
 template <bool kMatch>
-[[gnu::noinline]] bool PlaceNear(Descent<kMatch>& d, unsigned r, unsigned x, Comparison k,
-                                 unsigned maxSteps) {
+[[gnu::noinline]] unsigned PlaceNear(Descent<kMatch>& d, unsigned r, unsigned x, Comparison k,
+                                     unsigned maxSteps) {
     MatchTrees& t = d.Trees();
     const std::uint8_t* const window = t.window;
     const int direction = k.direction;
@@ -807,7 +825,7 @@ template <bool kMatch>
         if (beyond != NO_NODE) b = CompareStrings(window, r, beyond);
         if (b.length >= LOOKAHEAD) {
             d.TakeOver(beyond);
-            return true;
+            return steps + 1;
         }
         if (b.direction != direction) {
             unsigned parent = beyond;
@@ -822,12 +840,12 @@ template <bool kMatch>
                                      nearBelow ? b.length : k.length));
             }
             d.PlaceBelow(parent, side);
-            return true;
+            return steps + 1;
         }
         near = beyond;
         k = b;
     }
-    return false;
+    return 0;
 }
 
 // In a deep tree, the last position inserted there whose string began with the same two bytes as
@@ -879,7 +897,17 @@ template <bool kMatch> void TryNear(Descent<kMatch>& d, unsigned r, unsigned x) 
     }
     const int direction = k.direction;
     if (d.Indexed()) {
-        PlaceNear(d, r, x, k, INDEXED_NEAR_STEPS);
+        std::uint8_t& reach = t.indexReach[window[r]];
+        if (reach == 0 && r % REACH_SAMPLE != 0) {
+            PlaceNear(d, r, x, k, INDEXED_NEAR_STEPS);
+            return;
+        }
+        const unsigned taken = PlaceNear(d, r, x, k, INDEXED_FAR_STEPS);
+        if (taken > INDEXED_NEAR_STEPS) {
+            reach = static_cast<std::uint8_t>(std::min(reach + REACH_GAIN, REACH_MAX));
+        } else if (taken == 0 && reach > 0) {
+            --reach;
+        }
         return;
     }
     if (PlaceNear(d, r, x, k, NEAR_STEPS)) return;

@@ -379,10 +379,11 @@ std::vector<Input> GeneratedInputs() {
             unsigned count;
             bool sameTag;
         };
-        const Case cases[] = {{4, 4, false},   {4, 8, false},  {4, 4, true},   {4, 16, true},
-                              {16, 1, false},  {33, 1, false}, {16, 8, false}, {70, 4, false},
-                              {100, 1, false}, {8, 8, false},  {6, 4, false},  {8, 4, true},
-                              {16, 4, true},   {16, 32, false}};
+        const Case cases[] = {{4, 4, false},   {4, 8, false},   {4, 4, true},   {4, 16, true},
+                              {16, 1, false},  {33, 1, false},  {16, 8, false}, {70, 4, false},
+                              {100, 1, false}, {8, 8, false},   {6, 4, false},  {8, 4, true},
+                              {16, 4, true},   {16, 32, false}, {8, 8, true},   {24, 8, false},
+                              {64, 6, false}};
         for (const Case& c : cases)
             inputs.push_back({"records_" + std::to_string(c.record) + "_" +
                                   std::to_string(c.count) + (c.sameTag ? "_one_tag" : ""),
