@@ -40,7 +40,7 @@ struct PackRings {
 // calling thread codes (and finds some). Gives LZH_OK, LZH_READ_FAILED or LZH_WRITE_FAILED; after
 // a failure the target holds an unspecified part of the stream. The bytes are those the LZH
 // export writes for a file of size bytes with the same content. Memory with the default rings:
-// about 1 MiB, and 0.45 MiB per searcher, whatever the input's size. Throws std::system_error
+// about 1 MiB, and 0.55 MiB per searcher, whatever the input's size. Throws std::system_error
 // when a thread cannot be started, std::bad_alloc when the memory cannot be had.
 std::int32_t PackParallel(std::int32_t size, PackSource& source, PackTarget& target,
                           unsigned searchThreads, PackRings rings = {});
