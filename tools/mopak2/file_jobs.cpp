@@ -31,21 +31,22 @@ constexpr const char* kStdoutName = "standard output";
 
 } // namespace
 
-std::int64_t PackedHeaderSize(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+namespace {
+
+// The size field of the packed file open as fd, read where it stands (the descriptor's offset
+// stays); -1 when the file is shorter than the field or cannot be read.
+std::int64_t PackedHeaderSizeOf(int fd) {
     unsigned char bytes[4] = {};
-    ssize_t count = ::read(fd, bytes, sizeof bytes);
-    ::close(fd);
-    if (count != 4) return -1;
+    if (::pread(fd, bytes, sizeof bytes, 0) != 4) return -1;
     std::uint32_t value =
         static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     return static_cast<std::int32_t>(value);
 }
 
-Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std::int64_t fileSize,
-                          std::int64_t& unpacked) {
+// CheckPackedHeader, given the size field as read (the field is not looked at below 4 bytes).
+Outcome CheckPackedForm(const std::string& shown, std::int64_t fileSize, std::int64_t field,
+                        std::int64_t& unpacked) {
     unpacked = -1;
     if (fileSize == 0)
         return Failure(LZH_EMPTY_SOURCE, shown + ": is empty, and no packed file (a packed file "
@@ -54,7 +55,7 @@ Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std
         return Failure(LZH_READ_OVERRUN, shown + ": is no packed file (" +
                                              std::to_string(fileSize) +
                                              " bytes, shorter than its 4-byte header)");
-    unpacked = PackedHeaderSize(path);
+    unpacked = field;
     if (unpacked < 0)
         return Failure(LZH_READ_OVERRUN, shown + ": is no packed file (its size field holds " +
                                              std::to_string(unpacked) + ", below 0)");
@@ -63,6 +64,21 @@ Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std
                        shown + ": is no packed file (its size field holds 0, but it is " +
                            std::to_string(fileSize) + " bytes long, not 4)");
     return {};
+}
+
+} // namespace
+
+std::int64_t PackedHeaderSize(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::int64_t size = PackedHeaderSizeOf(fd);
+    ::close(fd);
+    return size;
+}
+
+Outcome CheckPackedHeader(const std::string& path, const std::string& shown, std::int64_t fileSize,
+                          std::int64_t& unpacked) {
+    return CheckPackedForm(shown, fileSize, fileSize >= 4 ? PackedHeaderSize(path) : -1, unpacked);
 }
 
 namespace {
@@ -401,7 +417,7 @@ Outcome TestWhole(const std::string& source, const std::string& shown, bool quie
         return Failure(LZH_NO_SOURCE, shown + ": cannot be opened (" + std::strerror(error) + ")");
     }
     std::int64_t unpacked = -1;
-    Outcome form = CheckPackedHeader(source, shown, info.st_size, unpacked);
+    Outcome form = CheckPackedForm(shown, info.st_size, PackedHeaderSizeOf(in), unpacked);
     if (!form.Ok()) {
         ::close(in);
         return form;
